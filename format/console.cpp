@@ -1,0 +1,28 @@
+// The console side of the support module: reading standard input with the
+// prompt flushed first, and the disk-change prompt of the command-line programs.
+#include "format/stuff.h"
+
+int console_getchar(void)
+{
+    std::fflush(stdout);
+    return std::getchar();
+}
+
+int user_pause(int writing, const char *name)
+{
+    if (writing)
+        std::printf("Please insert disk to write '%s' on.\n", name);
+    else
+        std::printf("Please insert disk to read '%s' from.\n", name);
+    std::printf("Press <return> to continue, or <A><return> to abort.\n");
+    int abort = 0;
+    for (;;) {
+        int c = console_getchar();
+        if (c == EOF)
+            return 1;
+        if (c == '\n')
+            return abort;
+        if (c == 'a' || c == 'A')
+            abort = 1;
+    }
+}

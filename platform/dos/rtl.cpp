@@ -1,0 +1,66 @@
+// Host pass-through of the run-time file services; DOS names go through the
+// drive table of the DOS layer when the window programs have asked for it.
+#include "platform/dos/rtl.h"
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dos/dos_path.h"
+
+int rtl_dos_paths = 0;
+
+namespace {
+
+// The host path for a name, or an empty string when a DOS name maps to nothing.
+std::string host_name(const char *name)
+{
+    if (!rtl_dos_paths)
+        return name;
+    return dos_to_host(name);
+}
+
+} // namespace
+
+int rtl_stat(const char *name, struct stat *st)
+{
+    std::string host = host_name(name);
+    if (host.empty())
+        return -1;
+    return stat(host.c_str(), st);
+}
+
+FILE *rtl_fopen(const char *name, const char *mode)
+{
+    std::string host = host_name(name);
+    if (host.empty())
+        return nullptr;
+    return std::fopen(host.c_str(), mode);
+}
+
+int rtl_chmod(const char *name, mode_t mode)
+{
+    std::string host = host_name(name);
+    if (host.empty())
+        return -1;
+    return chmod(host.c_str(), mode);
+}
+
+int rtl_remove(const char *name)
+{
+    std::string host = host_name(name);
+    if (host.empty())
+        return -1;
+    return std::remove(host.c_str());
+}
+
+int rtl_identity(const char *name, dev_t *dev, ino_t *ino)
+{
+    struct stat st;
+    if (rtl_stat(name, &st) != 0)
+        return 0;
+    *dev = st.st_dev;
+    *ino = st.st_ino;
+    return 1;
+}

@@ -1,0 +1,20 @@
+// The file services of the MS-DOS run-time library that the programs call:
+// file status, open, chmod and delete on a file name. The command-line programs
+// hand these host paths; the window programs switch them to DOS paths (drive
+// letter, backslashes), which the DOS layer maps to host paths first.
+#pragma once
+
+#include <sys/stat.h>
+#include <cstdio>
+
+// Non-zero once a window program has switched the services to DOS paths.
+extern int rtl_dos_paths;
+
+int rtl_stat(const char *name, struct stat *st);
+FILE *rtl_fopen(const char *name, const char *mode);
+int rtl_chmod(const char *name, mode_t mode);
+int rtl_remove(const char *name);
+
+// Device and inode of a name, for telling whether two names are one file.
+// Answers 0 when the name has no status.
+int rtl_identity(const char *name, dev_t *dev, ino_t *ino);

@@ -1,0 +1,107 @@
+// kerfa: the command-line splitter. "kerfa filename destname chunksize [/P]"
+// cuts filename into pieces destname.001, destname.002, ... of at most
+// chunksize bytes each, pausing before each piece with /P so that the user
+// can change disks. All text goes to standard output.
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "format/stuff.h"
+#include "split/split_core.h"
+
+namespace {
+
+void console_report(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+}
+
+int console_disk_prompt(int32_t piece_number, const char *piece_name)
+{
+    (void)piece_number;
+    return user_pause(1, piece_name);
+}
+
+void end_program(int status)
+{
+    std::exit(status);
+}
+
+const struct split_ui console_ui = {
+    console_report,
+    "File not found\n",
+    1, // the console splitter announces the size and the piece count
+    0, // and reports read and write failures by number
+    console_disk_prompt,
+    nullptr,
+    nullptr,
+    end_program,
+};
+
+// The piece-file size as the DOS library read it: leading blanks and a sign,
+// digits up to the first other character, 0 without digits, and a value
+// beyond the 32-bit range held at its end rather than wrapped.
+int32_t read_size(const char *text)
+{
+    long value = std::strtol(text, nullptr, 10);
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
+    return (int32_t)value;
+}
+
+void print_info(void)
+{
+    std::printf("Kerfa lets you split files into smaller pieces,\nthat will allow you to move large files from computer\n"
+                "to computer on floppy disk.\n\nThe maximum size of a file on an MSDOS 720K 3.5\" disk\n"
+                "is 730,100 bytes. The maximum size of a file on an Amiga\n880K 3.5\" disk is 843,752 bytes.\n"
+                "REMEMBER: MSDOS files names are limited to 8 characters\na dot, then 3 more characters. If you intend to move kerfa\n"
+                "files to an MSDOS machine you should make sure that the\nbase name is only 8 characters.\n\n"
+                "Kerfa is made by the kerfa project and may be copied freely.\n\n");
+}
+
+void print_usage(void)
+{
+    std::printf("Usage: Kerfa filename destname chunksize /P\n");
+    std::printf("'filename' is the file you wish to split.\n'destname' is the name you wish to call the pieces.\n"
+                "           Output files will be named \"destname.nnn\"\n           where nnn is a 3 digit number.\n"
+                "           For greatest compatibility, make destname\n           8 or fewer alphanumeric characters.\n"
+                "'chunksize' is the maximum size, in bytes, of each chunk.\n");
+    std::printf("the /P switch makes kerfa pause between writing each\n");
+    std::printf("piece - this lets you output directly to floppy disk.\n\n");
+    print_info();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    fh = {};
+    if (argc < 4 || argc > 5) {
+        print_usage();
+        return 20;
+    }
+    filename = argv[1];
+    destname = argv[2];
+    int64_t data = data_per_piece(read_size(argv[3]), std::strlen(filename));
+    if (data < 1) {
+        std::printf("Chunksize is too small\n");
+        print_usage();
+        return 20;
+    }
+    chunksize = (int32_t)data;
+    if (argc == 5 && strcasecmp(argv[4], "/P") == 0)
+        pause = 1;
+
+    split_ui = &console_ui;
+    // A split that stopped inside the piece loop left an incomplete set.
+    return doit() ? 0 : 20;
+}

@@ -1,0 +1,70 @@
+// The split core shared by both splitters: sizing a split, the piece loop and
+// the writers of a piece's header and CHKS chunk. The two programs differ only
+// in the settings record split_ui (how they report, prompt for a disk, show
+// progress and cancel); the pieces they write are byte for byte the same.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <sys/stat.h>
+
+// How one splitter talks to its user while the core runs.
+struct split_ui {
+    // Every report, printf-style; the texts end in "\n".
+    void (*report)(const char *format, ...);
+    // The report when the input has no status; may take the input name as "%s".
+    const char *not_found_text;
+    // Non-zero: print the total size and piece count before splitting.
+    int announce_sizes;
+    // Non-zero: report read and write failures with the system's error text
+    // ("Input error: %s\n", "Output error: %s\n"), else by number as the
+    // console splitter does ("Input length = %d\n", "Output error = %d\n").
+    int error_text;
+    // Before each piece when pause is set; non-zero aborts the split.
+    int (*disk_prompt)(int32_t piece_number, const char *piece_name);
+    // Before each block is read (n counts from 1); non-zero cancels the split.
+    // Null when the program shows no progress.
+    int (*before_block)(uint16_t n, int32_t blocks);
+    // After each piece is closed; non-zero cancels the split. May be null.
+    int (*after_piece)(int32_t unit, uint32_t count, int32_t blocks);
+    // Ends the program after a failure before the piece loop (status 20).
+    void (*end_program)(int status);
+};
+
+// The record of the running program; set before the first split.
+extern const struct split_ui *split_ui;
+
+// Global state of one split, named as both splitters name it.
+extern const char *filename;  // input name, also stored in every NAME chunk
+extern char *destname;        // base name of the pieces
+extern int32_t chunksize;     // D, data bytes per piece
+extern int pause;             // prompt for a disk before each piece
+extern char *outname;         // name of the piece being written
+extern struct stat st;        // the input's status, from FindFileSize
+
+// The totals of a split: total size, D and the piece count, all unsigned 32-bit.
+struct split_totals {
+    uint32_t total_size;
+    uint32_t chunk_data;
+    uint32_t count;
+};
+extern struct split_totals fh;
+
+// The file size, or -1 (no status), -2 (a directory), -3 (not readable), or
+// -4 (4 GiB or more, which the format cannot describe). Fills st.
+int64_t FindFileSize(const char *name);
+
+// D for a piece-file size S and input name length L: S with its lowest bit
+// cleared, less 76, less L, less 1 when L is odd. Below 1 means too small.
+int64_t data_per_piece(int32_t piece_size, size_t name_length);
+
+// Sizes the split of filename into destname pieces of chunksize data bytes,
+// allocates, runs the piece loop and frees. 1 when the loop ran to its end (or
+// was cancelled), 0 when it stopped on a failure. A failure before the loop is
+// reported and ends the program with status 20.
+int doit(void);
+
+int do_the_kerfa(void);
+uint32_t write_header(FILE *piece, uint32_t total_size, uint32_t count, uint32_t data_length,
+                      uint32_t data_position, uint32_t unit, const char *name, uint32_t bits);
+uint32_t write_tailer(FILE *piece, uint32_t checksum);
