@@ -1,0 +1,56 @@
+// The MS-DOS services of the window programs on the host: drive letters
+// mapped to host directories by a drive table, one current drive and a
+// current directory per drive, the DOS form of the current directory, and
+// the removable-media query of interrupt 21h. DOS paths (drive letter,
+// colon, backslashes) reach host files through dos_to_host (dos_path.h);
+// the file calls of rtl.h take DOS paths once rtl_dos_paths is set.
+//
+// The drive table comes from the environment variable KERFA_DRIVES, e.g.
+//   KERFA_DRIVES='A=/media/floppy,removable;C=/;D=/srv/data'
+// entries separated by ';', each a letter, '=', a host directory and an
+// optional ",removable" or ",fixed". Without it, C: is the host's root. The
+// start drive and directory are those of the host's current directory (the
+// drive whose host directory is the longest prefix of it).
+#pragma once
+
+// Drives are numbered as in DOS: 1 is A, 2 is B, 3 is C.
+
+// Makes `drive` current. 0 on success, -1 when the drive is not in the table.
+int dos_chdrive(int drive);
+// The current drive.
+int dos_getdrive(void);
+// Changes the current directory of the path's drive (the current drive when
+// the path names none; the current drive stays as it is). A path may be
+// absolute (C:\SUB, \SUB) or relative (SUB, ..). 0 on success, -1 when the
+// directory does not exist.
+int dos_chdir(const char *path);
+// The current directory of the current drive in the DOS form: upper-case
+// letter, colon, backslash and the path below the root, no trailing
+// backslash except at a root (C:\, C:\DIR\SUB). Fills `buffer` (size bytes
+// including the terminating zero) and answers it, or null when the
+// directory does not fit.
+char *dos_getcwd(char *buffer, int size);
+
+// Registers for intdos, the way the DOS compilers' <dos.h> lays them out.
+struct DOS_WORDREGS {
+    unsigned short ax, bx, cx, dx, si, di, cflag;
+};
+struct DOS_BYTEREGS {
+    unsigned char al, ah, bl, bh, cl, ch, dl, dh;
+};
+union REGS {
+    struct DOS_WORDREGS x;
+    struct DOS_BYTEREGS h;
+};
+
+// Interrupt 21h. Implemented: function 44h subfunction 08h (AX = 4408h,
+// BL = drive, 0 for the current one): AX = 0 for removable media, 1 for
+// fixed; an unknown drive sets the carry flag with AX = 0Fh. Anything else
+// sets the carry flag with AX = 01h (invalid function). Answers AX.
+int intdos(union REGS *in, union REGS *out);
+
+// Reloads the drive table and the start directory from the environment,
+// or from the given table text and start directory (a host path) when they
+// are not null. For tests and for the process entry. 1 on success, 0 when
+// the table cannot be read (no drive, or a host directory that is missing).
+int dos_reset(const char *table, const char *start_dir);

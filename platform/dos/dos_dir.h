@@ -1,0 +1,27 @@
+// Directory listings the DOS way, for the list box's LB_DIR: the files of
+// the current directory that match a DOS wildcard pattern and an attribute
+// set, subdirectories as "[name]" and drives as "[-x-]". Host files take DOS
+// attributes from what the host says: a name starting with '.' is hidden, a
+// file the user may not write is read-only, every regular file has the
+// archive bit; there are no system files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// DOS wildcard matching, without regard to case: '*' and '?' in the name
+// part and the extension part separately, as FCB patterns worked ("*.*"
+// matches every name, "*" only names without an extension, "*." likewise,
+// "A?.TXT" two-letter names starting with A). The name and extension are
+// split at the last '.'.
+int dos_match(const char *pattern, const char *name);
+
+// Appends the entries that LB_DIR adds for `pattern` (a DOS path whose last
+// part may hold wildcards; relative to the current directory) and the DDL_
+// attribute set to `entries`, unsorted: matching files by their host names,
+// "[name]" for matching subdirectories when DDL_DIRECTORY is set ("[..]"
+// where the directory has a parent, never "[.]"), and "[-x-]" with the lower-
+// case letter for every drive of the table when DDL_DRIVES is set. With
+// DDL_EXCLUSIVE plain read-write files are left out. Answers the number of
+// entries added, or -1 when the pattern's directory does not exist.
+int dos_dir_list(const char *pattern, unsigned attributes, std::vector<std::string> &entries);

@@ -1,0 +1,110 @@
+// The display under the window layer: one small interface with one
+// implementation per kind, headless.cpp (a framebuffer only, input fed in by
+// the test driver) and x11.cpp (Xlib). The layer draws every top-level
+// window (frame, caption and menu bar included) into a surface of its own,
+// a 32-bit 0x00RRGGBB pixel buffer that the layer owns; the display shows
+// surfaces and reports input in surface coordinates. No X11 header is
+// included outside x11.cpp.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace display {
+
+// A rectangle in surface pixels, right and bottom exclusive.
+struct Rect {
+    int left, top, right, bottom;
+};
+
+// The pixels of one top-level window.
+struct Surface {
+    int width = 0;
+    int height = 0;
+    uint32_t *pixels = nullptr; // width * height, row by row
+};
+
+enum class EventType {
+    none,
+    mouse_down,   // button 1 left, 3 right; x, y in surface pixels
+    mouse_up,
+    mouse_move,
+    key_down,     // key: a Windows virtual-key code; text: the character it types, or 0
+    key_up,
+    close,        // the window manager's close box
+    expose,       // the display lost the pixels of a rectangle (x, y, width, height); present it again
+    focus_in,
+    focus_out,
+    moved,        // the window manager moved the window: x, y its new screen position
+};
+
+// Shift, Control and Alt held at the time of an event.
+enum : unsigned {
+    mod_shift = 1,
+    mod_control = 2,
+    mod_alt = 4,
+};
+
+struct Event {
+    EventType type = EventType::none;
+    int surface = 0; // the id create_surface answered
+    int x = 0, y = 0;
+    int width = 0, height = 0;
+    int button = 0;
+    unsigned key = 0;
+    unsigned text = 0;
+    unsigned modifiers = 0;
+    uint32_t time = 0; // milliseconds of the display's clock
+};
+
+class Display {
+public:
+    virtual ~Display() = default;
+
+    // Screen size in pixels.
+    virtual int screen_width() = 0;
+    virtual int screen_height() = 0;
+
+    // A window for a surface at a screen position; answers its id (from 1),
+    // 0 on failure. The surface's pixels stay the layer's; the display reads
+    // them in present().
+    virtual int create_surface(const Surface *surface, int x, int y, const char *title) = 0;
+    virtual void destroy_surface(int id) = 0;
+    // The surface was reallocated (new size) or moved by the layer.
+    virtual void surface_changed(int id, const Surface *surface, int x, int y) = 0;
+    virtual void set_title(int id, const char *title) = 0;
+    virtual void show(int id, bool visible) = 0;
+    // Input focus to this window (when the layer activates it).
+    virtual void raise_and_focus(int id) = 0;
+
+    // The rectangle changed; the display shows it when it next presents.
+    // Headless: nothing to show. X11: throttled to about 60 presents a
+    // second, each putting only the union of what changed since the last.
+    virtual void present(int id, const Rect &changed) = 0;
+    // Puts everything pending on screen now (before waiting for input).
+    virtual void flush() = 0;
+
+    // The next input event without waiting: true when one was taken.
+    virtual bool poll(Event *event) = 0;
+    // Waits for an event at most timeout_ms (negative: without limit).
+    virtual bool wait(Event *event, int timeout_ms) = 0;
+    // Milliseconds since an arbitrary start.
+    virtual uint32_t now() = 0;
+};
+
+// The headless display: events come from inject(); its clock moves only by
+// advance(). present() only records the changed area.
+class Headless : public Display {
+public:
+    virtual void inject(const Event &event) = 0;
+    virtual void advance(uint32_t ms) = 0;
+    virtual void set_time(uint32_t ms) = 0;
+    // How many events wait.
+    virtual int pending() = 0;
+};
+
+std::unique_ptr<Headless> make_headless(int screen_width, int screen_height);
+// Null when no X display can be opened (DISPLAY unset or unreachable).
+std::unique_ptr<Display> make_x11();
+
+} // namespace display
