@@ -2,6 +2,16 @@
 // prompt flushed first, and the disk-change prompt of the command-line programs.
 #include "format/stuff.h"
 
+#include <cstdarg>
+
+void console_report(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+}
+
 int console_getchar(void)
 {
     std::fflush(stdout);

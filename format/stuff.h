@@ -50,3 +50,5 @@ int user_pause(int writing, const char *name);
 // Standard output is flushed before every read of standard input, so a prompt
 // is on screen, or in the pipe, before the program waits.
 int console_getchar(void);
+// The command-line programs' report: printf to standard output.
+void console_report(const char *format, ...);

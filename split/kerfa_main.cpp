@@ -4,7 +4,6 @@
 // can change disks. All text goes to standard output.
 #include <cerrno>
 #include <climits>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,14 +13,6 @@
 #include "split/split_core.h"
 
 namespace {
-
-void console_report(const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::vprintf(format, args);
-    va_end(args);
-}
 
 int console_disk_prompt(int32_t piece_number, const char *piece_name)
 {

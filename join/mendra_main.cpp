@@ -1,0 +1,68 @@
+// mendra: the command-line joiner. "mendra basename [outputname]" rebuilds a
+// file from the pieces basename.001, basename.002, ..., checking each, into
+// outputname or, without it, into the name stored in the first piece, which
+// the user confirms. All text goes to standard output; answers come from
+// standard input.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "format/piece.h"
+#include "format/stuff.h"
+#include "join/mendra.h"
+#include "join/piece_reader.h"
+
+// The version tag that version-listing tools find in the program file.
+const char *vers = "$VER: mendra 1.0.1 (11.5.92) puts kerfa pieces back together";
+
+namespace {
+
+const char *myname = "mendra";
+
+void print_info(void)
+{
+    std::printf("\nThis program puts the pieces back together.\n");
+    std::printf("Run the program \"kerfa\" for more information.\n");
+    std::printf("Mendra is made by the kerfa project and may be copied freely.\n\n");
+}
+
+void print_usage(void)
+{
+    print_info();
+    std::printf("Usage: %s basename [outputname]\n", myname);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 0)
+        myname = argv[0];
+    if (!get_buffers(65536)) {
+        std::printf("Out of memory\n");
+        return 20;
+    }
+    if (argc < 2 || argc > 3) {
+        print_usage();
+        return 20;
+    }
+    base_name = argv[1];
+    filename = static_cast<char *>(std::malloc(std::strlen(base_name) + PIECE_SUFFIX_ROOM));
+    if (!filename) {
+        std::printf("Out of memory\n");
+        return 20;
+    }
+    if (argc == 3) {
+        outputname = static_cast<char *>(std::malloc(std::strlen(argv[2]) + 1));
+        if (!outputname) {
+            std::printf("Out of memory\n");
+            return 20;
+        }
+        std::strcpy(outputname, argv[2]);
+    }
+
+    int status = join_units();
+    std::free(filename);
+    free_buffers();
+    return status;
+}

@@ -1,0 +1,281 @@
+// The piece reader: one piece per call, walked forward once with the chunk
+// walk, its data copied block by block through the transfer buffer and summed
+// on the way. Everything the two joiners do differently comes from join_ui.
+#include "join/piece_reader.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "format/chunk_walk.h"
+#include "format/piece.h"
+#include "format/stuff.h"
+#include "platform/dos/rtl.h"
+
+const struct join_ui *join_ui = nullptr;
+
+const char *base_name = nullptr;
+char *filename = nullptr;
+FILE *output = nullptr;
+char *outputname = nullptr;
+int first_chunk = 0;
+int endoffile = 0;
+uint32_t count = 0;
+uint32_t secs = 0;
+uint32_t bits = 0;
+uint32_t total_size = 0;
+
+namespace {
+
+// What one call knows about its piece.
+struct piece_state {
+    int32_t unit;        // the unit index this piece must be
+    int info_seen;
+    int chks_seen;
+    int body_seen;
+    int name_taken;
+    int32_t info_unit;   // the unit number its INFO chunk gives
+    uint32_t stored_sum; // the value of its CHKS chunk
+    uint32_t sum;        // the running sum of its BODY data
+};
+
+const char TOO_SHORT_TEXT[] = "Unexpected End Of File - file is too short.\n";
+
+void report_output_error(void)
+{
+    join_ui->report("Output error: %s\n", std::strerror(errno));
+}
+
+// Reads all length bytes of the current chunk's data into filebuffer.
+int read_whole(struct walk *w, uint32_t length)
+{
+    return chunk_read(w, filebuffer, length) == length;
+}
+
+int unit_in_order(const struct piece_state *piece)
+{
+    if (join_ui->order_limit != 0 && count >= join_ui->order_limit)
+        return 1;
+    if (piece->info_unit == piece->unit)
+        return 1;
+    return !first_chunk && join_ui->zero_unit_anywhere && piece->info_unit == 0;
+}
+
+int on_info(struct walk *w, struct piece_state *piece)
+{
+    if (piece->info_seen) {
+        join_ui->report("Warning: Multitple info chunks in unit %ld\n", (long)piece->unit + 1);
+        return CHUNK_NEXT;
+    }
+    piece->info_seen = 1;
+    if (w->length < INFO_LENGTH) {
+        join_ui->report("Bad INFO chunk - too short\n");
+        return CHUNK_FAIL;
+    }
+    if (!read_whole(w, INFO_LENGTH)) {
+        join_ui->report(TOO_SHORT_TEXT);
+        return CHUNK_FAIL;
+    }
+    piece->info_unit = (int32_t)getlong(filebuffer + INFO_UNIT_NUMBER);
+    if (first_chunk) {
+        total_size = getlong(filebuffer + INFO_TOTAL_SIZE);
+        // A count of 0 is not given: only an end marker or a failure ends the join.
+        count = getlong(filebuffer + INFO_PIECE_COUNT);
+        if (count == 0)
+            count = 2147483647;
+        secs = getlong(filebuffer + INFO_TIME_STAMP);
+        bits = getlong(filebuffer + INFO_PROTECTION);
+        if (getlong(filebuffer + INFO_COMPRESSION) != 0) {
+            join_ui->report("The file is compressed - I can't uncompress it.\n");
+            return CHUNK_FAIL;
+        }
+        if (!unit_in_order(piece)) {
+            join_ui->report(join_ui->not_first_text);
+            return CHUNK_FAIL;
+        }
+    } else if (!unit_in_order(piece)) {
+        join_ui->report("Units are out of order\n");
+        return CHUNK_FAIL;
+    }
+    return CHUNK_NEXT;
+}
+
+int on_end_marker(struct walk *w)
+{
+    if (w->length != 4) {
+        if (join_ui->bad_eof_text)
+            join_ui->report(join_ui->bad_eof_text);
+        return CHUNK_NEXT;
+    }
+    // A marker the end of the file cuts short: the walk is over anyway.
+    if (!read_whole(w, 4))
+        return CHUNK_STOP;
+    if (getlong(filebuffer) != 0)
+        endoffile = 1;
+    return CHUNK_NEXT;
+}
+
+int on_chks(struct walk *w, struct piece_state *piece)
+{
+    if (piece->chks_seen) {
+        join_ui->report("Warning: Multitple chks chunks in unit %ld\n", (long)piece->unit + 1);
+        return CHUNK_NEXT;
+    }
+    if (w->length != CHKS_LENGTH) {
+        join_ui->report(join_ui->bad_chks_text);
+        return CHUNK_FAIL;
+    }
+    // A sum the end of the file cuts short is as good as none: no check.
+    if (!read_whole(w, CHKS_LENGTH))
+        return CHUNK_STOP;
+    piece->chks_seen = 1;
+    piece->stored_sum = getlong(filebuffer);
+    return CHUNK_NEXT;
+}
+
+// Keeps the part of a stored name behind its last ':', '/' or '\', unless
+// that is a '\' ending the name, which stays whole.
+void cut_directory(char *name)
+{
+    size_t length = std::strlen(name);
+    size_t cut = length;
+    for (size_t i = 0; i < length; i++)
+        if (name[i] == ':' || name[i] == '/' || name[i] == '\\')
+            cut = i;
+    if (cut == length || (name[cut] == '\\' && cut + 1 == length))
+        return;
+    std::memmove(name, name + cut + 1, length - cut);
+}
+
+int on_name(struct walk *w, struct piece_state *piece)
+{
+    if (!join_ui->take_name || piece->name_taken || !first_chunk || outputname)
+        return CHUNK_NEXT;
+    piece->name_taken = 1;
+    if (w->length > NAME_LIMIT)
+        return join_ui->take_name(nullptr) ? CHUNK_NEXT : CHUNK_FAIL;
+    char *name = static_cast<char *>(std::malloc(w->length + 1));
+    if (!name) {
+        join_ui->report("Out of memory\n");
+        return CHUNK_FAIL;
+    }
+    if (chunk_read(w, name, w->length) != w->length) {
+        std::free(name);
+        join_ui->report(TOO_SHORT_TEXT);
+        return CHUNK_FAIL;
+    }
+    name[w->length] = 0;
+    cut_directory(name);
+    return join_ui->take_name(name) ? CHUNK_NEXT : CHUNK_FAIL;
+}
+
+int on_body(struct walk *w, struct piece_state *piece)
+{
+    if (piece->body_seen) {
+        join_ui->report("Warning: Multitple data chunks in unit %ld\n", (long)piece->unit + 1);
+        return CHUNK_NEXT;
+    }
+    piece->body_seen = 1;
+    piece->sum = 0;
+    if (!piece->info_seen) {
+        join_ui->report("BODY chunk appears before INFO chunk\n");
+        return CHUNK_FAIL;
+    }
+    if (!output && !join_ui->open_output())
+        return CHUNK_FAIL;
+
+    uint32_t size = (uint32_t)buffersize;
+    int32_t blocks = (int32_t)(((uint64_t)w->length + size) / size);
+    uint16_t n = 0;
+    uint32_t left = w->length;
+    while (left > 0) {
+        n++;
+        if (join_ui->before_block && join_ui->before_block(n, blocks))
+            return CHUNK_STOP;
+        uint32_t want = left < size ? left : size;
+        if (chunk_read(w, filebuffer, want) != want) {
+            join_ui->report(TOO_SHORT_TEXT);
+            return CHUNK_FAIL;
+        }
+        if (filewrite(filebuffer, 1, (uint16_t)want, output) != want) {
+            report_output_error();
+            return CHUNK_FAIL;
+        }
+        piece->sum += sumof(filebuffer, want);
+        left -= want;
+    }
+    return CHUNK_NEXT;
+}
+
+int on_chunk(struct walk *w, void *context)
+{
+    struct piece_state *piece = static_cast<struct piece_state *>(context);
+    if (same_id(w->id, ID_INFO))
+        return on_info(w, piece);
+    if (same_id(w->id, ID_BODY))
+        return on_body(w, piece);
+    if (same_id(w->id, ID_CHKS))
+        return on_chks(w, piece);
+    if (same_id(w->id, ID_NAME))
+        return on_name(w, piece);
+    if (same_id(w->id, ID_EOF))
+        return on_end_marker(w);
+    if (join_ui->unknown_text)
+        join_ui->report(join_ui->unknown_text, w->id[0], w->id[1], w->id[2], w->id[3], (long)w->length);
+    return CHUNK_NEXT;
+}
+
+} // namespace
+
+int read_piece(int32_t unit)
+{
+    endoffile = 0;
+    if (!piece_name(filename, std::strlen(base_name) + PIECE_SUFFIX_ROOM, base_name, (uint32_t)unit + 1))
+        return 0;
+    FILE *input;
+    while (!(input = fileopen(filename, 0))) {
+        if (join_ui->disk_prompt(filename)) {
+            if (join_ui->missing_text)
+                join_ui->report(join_ui->missing_text, filename);
+            return 0;
+        }
+    }
+
+    struct piece_state piece = {};
+    piece.unit = unit;
+    int walked = walk_chunks(input, on_chunk, &piece);
+    fileclose(input);
+    if (walked == WALK_NOT_PIECE)
+        join_ui->report("Not a kerfa file.\n");
+    if (walked != WALK_DONE)
+        return 0;
+    // The stream's buffer goes out now, so a full disk fails the piece that filled it.
+    if (output && std::fflush(output) != 0) {
+        report_output_error();
+        return 0;
+    }
+    if (piece.chks_seen && piece.sum != piece.stored_sum)
+        join_ui->report("Unit %ld has incorrect check sum\n", (long)piece.info_unit + 1);
+    return 1;
+}
+
+int names_a_piece(const char *name)
+{
+    dev_t dev, piece_dev;
+    ino_t ino, piece_ino;
+    if (!rtl_identity(name, &dev, &ino))
+        return 0;
+    size_t room = std::strlen(base_name) + PIECE_SUFFIX_ROOM;
+    char *piece = static_cast<char *>(std::malloc(room));
+    // Unable to tell, it counts as a piece: refusing a name is safe, losing a piece is not.
+    if (!piece)
+        return 1;
+    int same = 0;
+    for (uint32_t number = 1; !same && piece_name(piece, room, base_name, number); number++) {
+        if (!rtl_identity(piece, &piece_dev, &piece_ino))
+            break;
+        same = dev == piece_dev && ino == piece_ino;
+    }
+    std::free(piece);
+    return same;
+}

@@ -1,0 +1,205 @@
+// The console dialogues that settle the output name, driven through standard
+// input: confirming a stored name, typing a new one, replacing a file, a
+// missing piece, and names that would overwrite a piece of the set.
+#include "tests/join/support.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+namespace {
+
+const std::string DATA = "hello";
+const std::string ABORT = "Join aborted.\n";
+const std::string ASK = "Please enter a new name: ";
+
+std::string about(const std::string &file)
+{
+    return "About to create '" + file + "', okay? (y/n)\n";
+}
+
+std::string replace(const std::string &file)
+{
+    return "Output file \"" + file + "\" already exists.\nDo you want to replace it (y/n)?";
+}
+
+std::string is_piece(const std::string &file)
+{
+    return "Output file \"" + file + "\" is a piece of the set; it is not overwritten.\n";
+}
+
+using files = std::vector<std::pair<std::string, std::string>>;
+
+struct dialogue_case {
+    const char *name;
+    files setup;                         // besides base.001, which stores dir/out.txt
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+    int status;
+    std::string file;                    // the file to look at afterwards
+    std::optional<std::string> content;  // what it holds, or absent
+};
+
+void PrintTo(const dialogue_case &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+const std::string A = about("out.txt");
+const files OLD = {{"out.txt", "old"}};
+
+std::vector<dialogue_case> dialogue_cases()
+{
+    const std::string unnamed = piece({info(1, 0), body(DATA), chks(DATA)});
+    const std::string long_name = plain_piece(1, 0, std::string(4097, 'n'), DATA);
+    const std::string longest_name = plain_piece(1, 0, std::string(4096, 'n'), DATA);
+    const std::vector<std::string> base = {"base"};
+    return {
+        {"confirm_y", {}, base, "y\n", A, 0, "out.txt", DATA},
+        {"confirm_Y", {}, base, "Y\n", A, 0, "out.txt", DATA},
+        {"confirm_yes_counts_as_y", {}, base, "yes\n", A, 0, "out.txt", DATA},
+        {"confirm_end_of_input", {}, base, "", A + ABORT, 20, "out.txt", std::nullopt},
+        {"confirm_n", {}, base, "n\nnew.txt\n", A + ASK, 0, "new.txt", DATA},
+        {"confirm_empty_line", {}, base, "\nnew.txt\n", A + ASK, 0, "new.txt", DATA},
+        {"confirm_other_answer", {}, base, "q\nnew.txt\n", A + ASK, 0, "new.txt", DATA},
+        {"name_empty_line_asks_again", {}, base, "n\n\nnew.txt\n", A + ASK + ASK, 0, "new.txt", DATA},
+        {"name_of_one_character", {}, base, "n\nz\n", A + ASK, 0, "z", DATA},
+        {"name_one_character_at_end", {}, base, "n\nz", A + ASK + ASK + "\n" + ABORT, 20, "z", std::nullopt},
+        {"name_illegal", {}, base, "n\na+b\nnew.txt\n", A + ASK + "Illegal name.\n" + ASK, 0, "new.txt", DATA},
+        {"name_end_of_input", {}, base, "n\n", A + ASK + "\n" + ABORT, 20, "out.txt", std::nullopt},
+        {"exists_y_replaces_without_confirming", OLD, base, "y\n", replace("out.txt"), 0, "out.txt", DATA},
+        {"exists_other_answer_asks_again", OLD, base, "q\nY\n", replace("out.txt") + replace("out.txt"), 0,
+         "out.txt", DATA},
+        {"exists_n_asks_a_name", OLD, base, "n\nnew.txt\n", replace("out.txt") + ASK, 0, "out.txt", "old"},
+        {"exists_n_new_name_exists_too", {{"out.txt", "old"}, {"other", "x"}}, base, "N\nother\ny\n",
+         replace("out.txt") + ASK + replace("other"), 0, "other", DATA},
+        {"exists_end_of_input", OLD, base, "", replace("out.txt") + ABORT, 20, "out.txt", "old"},
+        {"cannot_delete", {{"out.txt/keep", "k"}}, base, "y\n",
+         replace("out.txt") + "The file could not be deleted.\n" + replace("out.txt") + ABORT, 20, "out.txt/keep",
+         "k"},
+        {"stored_illegal_not_offered", {{"base.001", plain_piece(1, 0, "a;b", DATA)}}, base, "new.txt\n", ASK, 0,
+         "new.txt", DATA},
+        {"stored_too_long_not_used", {{"base.001", long_name}}, base, "new.txt\n", ASK, 0, "new.txt", DATA},
+        {"stored_longest_offered", {{"base.001", longest_name}}, base, "", about(std::string(4096, 'n')) + ABORT, 20,
+         "new.txt", std::nullopt},
+        {"stored_empty_cannot_open", {{"base.001", plain_piece(1, 0, "dir/", DATA)}}, base, "y\nnew.txt\n",
+         about("") + "Could not open output file \"\"\n" + ASK, 0, "new.txt", DATA},
+        {"body_before_name", {{"base.001", unnamed}}, base, "new.txt\n", "BODY chunk appears before NAME chunk\n" + ASK,
+         0, "new.txt", DATA},
+        {"later_body_without_output",
+         {{"base.001", piece({info(2, 0)})}, {"base.002", piece({info(2, 1), body(DATA), chks(DATA)})}}, base,
+         "new.txt\n", ASK, 0, "new.txt", DATA},
+        {"given_name_replaced_without_question", OLD, {"base", "out.txt"}, "", "", 0, "out.txt", DATA},
+        {"given_name_cannot_open_gives_up", {}, {"base", "no/out"}, "",
+         "Could not open output file \"no/out\"\n" + ASK + "\n", 0, "new.txt", std::nullopt},
+        {"given_name_cannot_open_asks", {}, {"base", "no/out"}, "new.txt\n",
+         "Could not open output file \"no/out\"\n" + ASK, 0, "new.txt", DATA},
+        {"given_name_is_a_piece", {}, {"base", "./base.001"}, "", is_piece("./base.001"), 20, "base.001",
+         plain_piece(1, 0, "dir/out.txt", DATA)},
+        {"stored_name_is_a_piece", {{"base.001", plain_piece(1, 0, "base.001", DATA)}}, base, "new.txt\n",
+         is_piece("base.001") + ASK, 0, "base.001", plain_piece(1, 0, "base.001", DATA)},
+        {"typed_name_is_a_later_piece",
+         {{"base.001", plain_piece(2, 0, "out.txt", DATA)}, {"base.002", plain_piece(2, 1, "out.txt", DATA)}}, base,
+         "n\nbase.002\nnew.txt\n", about("out.txt") + ASK + is_piece("base.002") + ASK, 0, "new.txt", DATA + DATA},
+        {"missing_piece_abort", {{"base.001", plain_piece(2, 0, "x", DATA)}}, {"base", "out"}, "\nxa\n",
+         "Please insert disk to read 'base.002' from.\nPress <return> to continue, or <A><return> to abort.\n"
+         "Please insert disk to read 'base.002' from.\nPress <return> to continue, or <A><return> to abort.\n"
+         "Could not open file 'base.002' for input\n" + ABORT,
+         20, "out", DATA},
+    };
+}
+
+class Dialogues : public JoinTest, public ::testing::WithParamInterface<dialogue_case> {};
+
+TEST_P(Dialogues, Settle)
+{
+    const dialogue_case &row = GetParam();
+    write("base.001", plain_piece(1, 0, "dir/out.txt", DATA));
+    for (const auto &[file, bytes] : row.setup) {
+        std::filesystem::create_directories(std::filesystem::path(path(file)).parent_path());
+        write(file, bytes);
+    }
+    run_result result = mendra(row.args, row.input);
+    EXPECT_EQ(result.out, row.out);
+    EXPECT_EQ(result.status, row.status);
+    if (row.content)
+        EXPECT_EQ(read(row.file), *row.content);
+    else
+        EXPECT_FALSE(exists(row.file));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Dialogues, ::testing::ValuesIn(dialogue_cases()),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// Only the part behind the last ':', '/' or '\' is offered, but a name ending
+// in '\' stays whole.
+TEST_F(JoinTest, StoredNameLosesItsDirectory)
+{
+    const std::pair<std::string, std::string> names[] = {
+        {"C:\\DATA\\REPORT.TXT", "REPORT.TXT"},
+        {"dh0:work/archive.lha", "archive.lha"},
+        {"/x", "x"},
+        {"name\\", "name\\"},
+        {"plain", "plain"},
+    };
+    for (const auto &[stored, offered] : names) {
+        write("base.001", plain_piece(1, 0, stored, DATA));
+        EXPECT_EQ(mendra({"base"}).out, about(offered) + ABORT) << stored;
+    }
+}
+
+// Another name for a piece (a hard link) is the piece all the same.
+TEST_F(JoinTest, LinkToAPieceIsRefused)
+{
+    std::string bytes = plain_piece(2, 0, "x", DATA);
+    write("base.001", bytes);
+    write("base.002", plain_piece(2, 1, "x", DATA));
+    ASSERT_EQ(link(path("base.002").c_str(), path("link").c_str()), 0);
+    run_result result = mendra({"base", "link"});
+    EXPECT_EQ(result.out, is_piece("link"));
+    EXPECT_EQ(result.status, 20);
+    EXPECT_EQ(read("base.002"), plain_piece(2, 1, "x", DATA));
+}
+
+// The protection bits of the split file reach the output after a good join only.
+TEST_F(JoinTest, ReadOnlyBitOnlyAfterAGoodJoin)
+{
+    struct stat st;
+    write("good.001", piece({info(1, 0, 4), body(DATA)}));
+    EXPECT_EQ(mendra({"good", "good"}).status, 0);
+    ASSERT_EQ(stat(path("good").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0222, 0u);
+
+    write("bad.001", piece({info(2, 0, 4), body(DATA)}));
+    write("bad.002", "not a piece");
+    EXPECT_EQ(mendra({"bad", "bad"}).status, 20);
+    ASSERT_EQ(stat(path("bad").c_str(), &st), 0);
+    EXPECT_NE(st.st_mode & 0200, 0u);
+}
+
+TEST_F(JoinTest, UsageOnWrongArguments)
+{
+    const std::string usage = "\nThis program puts the pieces back together.\n"
+                              "Run the program \"kerfa\" for more information.\n"
+                              "Mendra is made by the kerfa project and may be copied freely.\n\n"
+                              "Usage: " MENDRA_PATH " basename [outputname]\n";
+    for (const std::vector<std::string> &args : {std::vector<std::string>{}, {"a", "b", "c"}}) {
+        run_result result = mendra(args);
+        EXPECT_EQ(result.out, usage);
+        EXPECT_EQ(result.status, 20);
+    }
+}
+
+TEST_F(JoinTest, ProgramCarriesItsVersionTag)
+{
+    std::ifstream program(MENDRA_PATH, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(program)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("$VER: mendra 1.0.1 (11.5.92)"), std::string::npos);
+}
+
+} // namespace

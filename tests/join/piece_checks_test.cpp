@@ -1,0 +1,142 @@
+// The reader's checks, warnings and tolerances on crafted pieces, joined into
+// an output named on the command line so that no dialogue comes in between.
+#include "tests/join/support.h"
+
+namespace {
+
+const std::string DATA = "hello";  // odd: a pad byte follows it
+const std::string MORE = "world!";
+
+struct check_case {
+    const char *name;
+    std::vector<std::string> pieces;  // base.001, base.002, ...
+    std::string out;                  // standard output
+    int status;
+    std::string joined;               // the output file afterwards
+};
+
+void PrintTo(const check_case &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+std::string flipped(std::string data)
+{
+    data[1] ^= 0x20;
+    return data;
+}
+
+const std::string ABORT = "Join aborted.\n";
+
+std::vector<check_case> check_cases()
+{
+    const chunk i1 = info(1, 0), n = name("x"), b = body(DATA), c = chks(DATA);
+    return {
+        {"splitter_layout", {plain_piece(1, 0, "x", DATA)}, "", 0, DATA},
+        {"not_form", {"FORX" + piece({i1, b, c}).substr(4)}, "Not a kerfa file.\n" + ABORT, 20, ""},
+        {"wrong_form_type", {piece({i1, b, c}).replace(8, 4, "KRFB")}, "Not a kerfa file.\n" + ABORT, 20, ""},
+        {"shorter_than_header", {"FORM\0\0\0"}, "Not a kerfa file.\n" + ABORT, 20, ""},
+        {"info_27_bytes", {piece({{"INFO", info(1, 0).data.substr(0, 27)}, b, c})},
+         "Bad INFO chunk - too short\n" + ABORT, 20, ""},
+        {"info_32_bytes", {piece({{"INFO", info(1, 0).data + be32(7)}, b, c})}, "", 0, DATA},
+        {"info_cut_by_end_of_file", {piece({i1}).substr(0, 30)},
+         "Unexpected End Of File - file is too short.\n" + ABORT, 20, ""},
+        {"compressed", {piece({info(1, 0, 0, 1), b, c})},
+         "The file is compressed - I can't uncompress it.\n" + ABORT, 20, ""},
+        {"first_unit_number_1", {piece({info(2, 1), b, c})}, "This is NOT the first chunk\n" + ABORT, 20, ""},
+        {"later_unit_number_0", {plain_piece(2, 0, "x", DATA), plain_piece(2, 0, "x", MORE)}, "", 0, DATA + MORE},
+        {"units_out_of_order",
+         {plain_piece(3, 0, "x", DATA), plain_piece(3, 2, "x", MORE), plain_piece(3, 2, "x", MORE)},
+         "Units are out of order\n" + ABORT, 20, DATA},
+        {"compression_in_later_unit", {plain_piece(2, 0, "x", DATA), piece({info(2, 1, 0, 1), body(MORE)})}, "", 0,
+         DATA + MORE},
+        {"repeated_chunks", {piece({i1, info(5, 3), n, b, body(MORE), c, {"CHKS", "12345678"}})},
+         "Warning: Multitple info chunks in unit 1\nWarning: Multitple data chunks in unit 1\n"
+         "Warning: Multitple chks chunks in unit 1\n",
+         0, DATA},
+        {"chks_before_body", {piece({i1, chks(MORE), b})}, "Unit 1 has incorrect check sum\n", 0, DATA},
+        {"chks_8_bytes", {piece({i1, b, {"CHKS", "12345678"}})}, "Bad CHKS chunk - corrupt file.\n" + ABORT, 20, DATA},
+        {"unknown_chunk", {piece({i1, {"ANNO", "12345"}, b, c})},
+         "Skipping unknownd chunk 'ANNO' length of 5 bytes\n", 0, DATA},
+        // Steps of 2^31 bytes or more move forward, past the end, and the walk ends.
+        {"unknown_chunk_of_2_gib", {piece({i1, {"ANNO", "", 0x80000000u}, b, c}, 0x7FFFFFF0)},
+         "Skipping unknownd chunk 'ANNO' length of 2147483648 bytes\n", 0, ""},
+        {"unknown_chunk_wrapping_the_walk", {piece({i1, {"ANNO", "", 0xFFFFFFF8u}, b, c}, 0x7FFFFFF0)},
+         "Skipping unknownd chunk 'ANNO' length of 4294967288 bytes\n", 0, ""},
+        {"flipped_byte", {piece({i1, body(flipped(DATA)), c})}, "Unit 1 has incorrect check sum\n", 0,
+         flipped(DATA)},
+        {"mismatch_names_info_unit", {plain_piece(2, 0, "x", DATA), piece({info(2, 0), body(MORE), c})},
+         "Unit 1 has incorrect check sum\n", 0, DATA + MORE},
+        {"no_chks", {piece({i1, b})}, "", 0, DATA},
+        {"no_body_chks_0", {piece({i1, chks("")})}, "", 0, ""},
+        {"empty_body", {piece({i1, body(""), chks("")})}, "", 0, ""},
+        {"body_before_info", {piece({b, i1, c})}, "BODY chunk appears before INFO chunk\n" + ABORT, 20, ""},
+        {"form_length_4", {piece({i1, b, c}, 4)}, "", 0, ""},
+        {"form_length_with_pads", {piece({i1, name("odd"), b, c}, 4 + 36 + 12 + 14 + 12)}, "", 0, DATA},
+        {"cut_after_body", {piece({i1, b, c}).substr(0, 12 + 36 + 14)}, "", 0, DATA},
+        {"cut_inside_chks", {piece({i1, b, c}).substr(0, 12 + 36 + 14 + 10)}, "", 0, DATA},
+        {"cut_inside_body", {piece({i1, b, c}).substr(0, 12 + 36 + 10)},
+         "Unexpected End Of File - file is too short.\n" + ABORT, 20, ""},
+        {"end_marker_stops", {plain_piece(3, 0, "x", DATA), piece({info(3, 1), end_marker(1), body(MORE)})}, "", 0,
+         DATA + MORE},
+        {"end_marker_0_goes_on", {piece({info(2, 0), end_marker(0), b}), plain_piece(2, 1, "x", MORE)}, "", 0,
+         DATA + MORE},
+        {"end_marker_bad_length", {piece({i1, {"EOF ", "\1\1"}, b, c})}, "Bad EOF chunk - ignored.\n", 0, DATA},
+        {"count_0_until_marker",
+         {piece({info(0, 0), b}), piece({info(0, 1), body(MORE)}), piece({info(0, 2), body(DATA), end_marker(7)}),
+          plain_piece(1, 3, "x", MORE)},
+         "", 0, DATA + MORE + DATA},
+    };
+}
+
+class PieceChecks : public JoinTest, public ::testing::WithParamInterface<check_case> {};
+
+TEST_P(PieceChecks, Joins)
+{
+    const check_case &row = GetParam();
+    for (size_t i = 0; i < row.pieces.size(); i++)
+        write("base.00" + std::to_string(i + 1), row.pieces[i]);
+    run_result result = mendra({"base", "out"});
+    EXPECT_EQ(result.out, row.out);
+    EXPECT_EQ(result.status, row.status);
+    EXPECT_EQ(read("out"), row.joined);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PieceChecks, ::testing::ValuesIn(check_cases()),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// A BODY block that the end of the file cuts short is not written; the whole
+// blocks before it stay in the output.
+TEST_F(JoinTest, TruncatedBodyKeepsWholeBlocks)
+{
+    std::string data(50000, 'q');
+    write("base.001", piece({info(1, 0), body(data)}).substr(0, 12 + 36 + 8 + 40000));
+    run_result result = mendra({"base", "out"});
+    EXPECT_EQ(result.out, "Unexpected End Of File - file is too short.\n" + ABORT);
+    EXPECT_EQ(result.status, 20);
+    EXPECT_EQ(read("out"), data.substr(0, 32767));
+}
+
+// A full disk: the short write is reported with the system's text and fails the join.
+TEST_F(JoinTest, OutputErrorFailsTheJoin)
+{
+    write("base.001", plain_piece(1, 0, "x", DATA));
+    run_result result = mendra({"base", "/dev/full"});
+    EXPECT_EQ(result.out, "Output error: No space left on device\n" + ABORT);
+    EXPECT_EQ(result.status, 20);
+}
+
+// A count of 0 with no end marker goes on until a piece is missing.
+TEST_F(JoinTest, CountZeroRunsToTheMissingPiece)
+{
+    write("base.001", piece({info(0, 0), body(DATA)}));
+    write("base.002", piece({info(0, 1), body(MORE)}));
+    run_result result = mendra({"base", "out"});
+    EXPECT_EQ(result.out, "Please insert disk to read 'base.003' from.\n"
+                          "Press <return> to continue, or <A><return> to abort.\n"
+                          "Could not open file 'base.003' for input\n" + ABORT);
+    EXPECT_EQ(result.status, 20);
+    EXPECT_EQ(read("out"), DATA + MORE);
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+// Processes, scratch directories and crafted pieces for the joiner's tests.
+#include "tests/join/support.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+run_result run_program(const std::string &dir, const std::string &program, const std::vector<std::string> &args,
+                       const std::string &input)
+{
+    // Standard input is a file, so the whole script is there before the program starts.
+    std::string script = dir + "/.stdin";
+    std::ofstream(script, std::ios::binary) << input;
+    int out[2];
+    if (pipe(out) != 0)
+        return {"", -1};
+    pid_t pid = fork();
+    if (pid == 0) {
+        int in = open(script.c_str(), O_RDONLY);
+        if (in < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0 || chdir(dir.c_str()) != 0)
+            _exit(127);
+        close(out[0]);
+        std::vector<char *> argv;
+        argv.push_back(const_cast<char *>(program.c_str()));
+        for (const std::string &arg : args)
+            argv.push_back(const_cast<char *>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    run_result result{"", -1};
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(out[0], buffer, sizeof buffer)) > 0)
+        result.out.append(buffer, (size_t)got);
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    std::remove(script.c_str());
+    return result;
+}
+
+std::string be32(uint32_t value)
+{
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; i++)
+        bytes[i] = (char)(value >> (24 - 8 * i));
+    return bytes;
+}
+
+chunk info(uint32_t count, uint32_t unit, uint32_t bits, uint32_t compressed)
+{
+    return {"INFO", be32(0) + be32(count) + be32(0) + be32(unit) + be32(0) + be32(bits) + be32(compressed)};
+}
+
+chunk name(const std::string &text)
+{
+    return {"NAME", text};
+}
+
+chunk body(const std::string &data)
+{
+    return {"BODY", data};
+}
+
+chunk chks(const std::string &data)
+{
+    uint32_t sum = 0;
+    for (unsigned char c : data)
+        sum += c;
+    return {"CHKS", be32(sum)};
+}
+
+chunk end_marker(uint32_t value)
+{
+    return {"EOF ", be32(value)};
+}
+
+std::string piece(const std::vector<chunk> &chunks, int64_t form_length)
+{
+    std::string bytes;
+    uint32_t walked = 4;
+    for (const chunk &c : chunks) {
+        uint32_t length = c.length < 0 ? (uint32_t)c.data.size() : (uint32_t)c.length;
+        bytes += c.id + be32(length) + c.data;
+        if (c.pad && (c.data.size() & 1))
+            bytes += '\0';
+        walked += 8 + length;
+    }
+    return "FORM" + be32(form_length < 0 ? walked : (uint32_t)form_length) + "KRFA" + bytes;
+}
+
+std::string plain_piece(uint32_t count, uint32_t unit, const std::string &stored, const std::string &data)
+{
+    return piece({info(count, unit), name(stored), body(data), chks(data)});
+}
+
+void JoinTest::SetUp()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "mendra-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+}
+
+void JoinTest::TearDown()
+{
+    std::filesystem::remove_all(dir);
+}
+
+void JoinTest::write(const std::string &file, const std::string &bytes) const
+{
+    std::ofstream(path(file), std::ios::binary) << bytes;
+}
+
+std::string JoinTest::read(const std::string &file) const
+{
+    std::ifstream in(path(file), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+bool JoinTest::exists(const std::string &file) const
+{
+    return std::filesystem::exists(path(file));
+}
+
+run_result JoinTest::mendra(const std::vector<std::string> &args, const std::string &input) const
+{
+    return run_program(dir, MENDRA_PATH, args, input);
+}
+
+run_result JoinTest::kerfa(const std::vector<std::string> &args) const
+{
+    return run_program(dir, KERFA_PATH, args, "");
+}

@@ -1,0 +1,57 @@
+// What the joiner's end-to-end tests share: a scratch directory per test, the
+// built programs run as processes with scripted standard input, and crafted
+// piece files assembled from a few chunks.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct run_result {
+    std::string out;  // everything the program wrote to standard output
+    int status;       // its exit status, or -1 when it did not exit normally
+};
+
+// Runs program with args in dir, with input as its whole standard input.
+run_result run_program(const std::string &dir, const std::string &program, const std::vector<std::string> &args,
+                       const std::string &input);
+
+// A chunk of a crafted piece. The length field is the data's length unless
+// length is given; a pad byte follows odd data unless pad is false.
+struct chunk {
+    std::string id;
+    std::string data;
+    int64_t length = -1;
+    bool pad = true;
+};
+
+std::string be32(uint32_t value);
+chunk info(uint32_t count, uint32_t unit, uint32_t bits = 0, uint32_t compressed = 0);
+chunk name(const std::string &text);
+chunk body(const std::string &data);
+chunk chks(const std::string &data);  // the sum of data
+chunk end_marker(uint32_t value);
+
+// The piece's bytes. Without form_length the FORM length counts every chunk's
+// header and data but no pad byte, so the walk ends right after the last chunk.
+std::string piece(const std::vector<chunk> &chunks, int64_t form_length = -1);
+// INFO, NAME, BODY and CHKS, as the splitter writes them.
+std::string plain_piece(uint32_t count, uint32_t unit, const std::string &stored, const std::string &data);
+
+// A scratch directory for one test, removed with everything in it afterwards.
+class JoinTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::string path(const std::string &file) const { return dir + "/" + file; }
+    void write(const std::string &file, const std::string &bytes) const;
+    std::string read(const std::string &file) const;
+    bool exists(const std::string &file) const;
+    run_result mendra(const std::vector<std::string> &args, const std::string &input = "") const;
+    run_result kerfa(const std::vector<std::string> &args) const;
+
+    std::string dir;
+};
