@@ -185,8 +185,8 @@ int on_body(struct walk *w, struct piece_state *piece)
         return CHUNK_FAIL;
 
     uint32_t size = (uint32_t)buffersize;
-    int32_t blocks = (int32_t)(((uint64_t)w->length + size) / size);
-    uint16_t n = 0;
+    uint32_t blocks = (uint32_t)(((uint64_t)w->length + size) / size);
+    uint32_t n = 0;
     uint32_t left = w->length;
     while (left > 0) {
         n++;

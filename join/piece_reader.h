@@ -34,9 +34,10 @@ struct join_ui {
     int (*take_name)(char *name);
     // A BODY chunk finds no output open: opens one (0 fails the unit, reported).
     int (*open_output)(void);
-    // Before each block of BODY data is read (n counts from 1); non-zero
-    // cancels: the piece ends there and the unit counts as joined. May be null.
-    int (*before_block)(uint16_t n, int32_t blocks);
+    // Before each block of BODY data is read: n counts from 1, blocks is the
+    // number of whole blocks in the chunk plus one. Non-zero cancels: the
+    // piece ends there and the unit counts as joined. May be null.
+    int (*before_block)(uint32_t n, uint32_t blocks);
 };
 
 // The record of the running joiner; set before the first piece is read.
