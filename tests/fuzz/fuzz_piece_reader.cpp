@@ -1,0 +1,105 @@
+// libFuzzer target of the piece reader. An input is the pieces of a set, cut
+// apart at SEPARATOR (up to four pieces, written as base.001, base.002, ...),
+// and the console joiner's unit loop joins them with standard input at its
+// end: once into an output named on the command line, once with the name to
+// come from the first piece. Any crash, hang or leak is a fault.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "format/piece.h"
+#include "format/stuff.h"
+#include "join/mendra.h"
+#include "join/piece_reader.h"
+
+namespace {
+
+const char SEPARATOR[] = "\n--piece--\n";
+constexpr size_t SEPARATOR_LENGTH = sizeof SEPARATOR - 1;
+constexpr int MAX_PIECES = 4;
+
+char scratch[] = "/tmp/mendra-fuzz-XXXXXX";
+
+void piece_file(int number, char *name)
+{
+    std::snprintf(name, 16, "base.%03d", number);
+}
+
+void remove_scratch(void)
+{
+    char name[16];
+    for (int number = 1; number <= MAX_PIECES; number++) {
+        piece_file(number, name);
+        unlink(name);
+    }
+    unlink("joined");
+    if (chdir("/") == 0)
+        rmdir(scratch);
+}
+
+// Writes the pieces; answers how many there are.
+int write_pieces(const uint8_t *data, size_t size)
+{
+    std::string bytes(reinterpret_cast<const char *>(data), size);
+    size_t start = 0;
+    int number = 0;
+    while (number < MAX_PIECES) {
+        size_t end = number + 1 < MAX_PIECES ? bytes.find(SEPARATOR, start) : std::string::npos;
+        if (end == std::string::npos)
+            end = bytes.size();
+        char name[16];
+        piece_file(++number, name);
+        FILE *file = std::fopen(name, "wb");
+        if (!file)
+            std::abort();
+        std::fwrite(bytes.data() + start, 1, end - start, file);
+        std::fclose(file);
+        if (end == bytes.size())
+            break;
+        start = end + SEPARATOR_LENGTH;
+    }
+    return number;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    // Every question meets the end of input, and the reports go nowhere.
+    if (!std::freopen("/dev/null", "r", stdin) || !std::freopen("/dev/null", "w", stdout))
+        std::abort();
+    if (!mkdtemp(scratch) || chdir(scratch) != 0)
+        std::abort();
+    std::atexit(remove_scratch);
+    if (!get_buffers(65536))
+        std::abort();
+    base_name = "base";
+    filename = static_cast<char *>(std::malloc(std::strlen(base_name) + PIECE_SUFFIX_ROOM));
+    if (!filename)
+        std::abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    int pieces = write_pieces(data, size);
+    for (int named = 0; named < 2; named++) {
+        if (named) {
+            outputname = static_cast<char *>(std::malloc(sizeof "joined"));
+            std::strcpy(outputname, "joined");
+        }
+        join_units();
+        // Every run starts without an output file.
+        unlink("joined");
+    }
+    char name[16];
+    for (int number = 1; number <= pieces; number++) {
+        piece_file(number, name);
+        unlink(name);
+    }
+    return 0;
+}
