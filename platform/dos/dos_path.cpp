@@ -1,12 +1,101 @@
-// Stand-in mapping until the drive table lands: every DOS path is taken as a
-// host path with its backslashes turned round.
+// DOS paths to host paths: the drive letter picks a host directory from the
+// drive table, backslashes (or slashes) separate names, and each name is
+// matched to the host's name for it, exactly if it exists, else without
+// regard to case, since the window programs' fields deliver upper case.
 #include "platform/dos/dos_path.h"
+
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/drives.h"
+
+namespace {
+
+// The host name in `dir` for `name`: itself when it exists, else the first
+// (in byte order, so the answer is stable) that equals it without regard to
+// case, else the name as written.
+std::string host_name_in(const std::string &dir, const std::string &name)
+{
+    std::string exact = dir + "/" + name;
+    struct stat st;
+    if (lstat(exact.c_str(), &st) == 0)
+        return name;
+    DIR *d = opendir(dir.empty() ? "/" : dir.c_str());
+    if (!d)
+        return name;
+    std::string best;
+    while (dirent *e = readdir(d)) {
+        if (strcasecmp(e->d_name, name.c_str()) == 0 && (best.empty() || best > e->d_name))
+            best = e->d_name;
+    }
+    closedir(d);
+    return best.empty() ? name : best;
+}
+
+} // namespace
+
+int dos_place(const char *path, DosPlace *place)
+{
+    const char *p = path;
+    int drive;
+    if (p[0] && p[1] == ':') {
+        int letter = p[0] & ~0x20;
+        if (letter < 'A' || letter > 'Z')
+            return 0;
+        drive = letter - 'A' + 1;
+        p += 2;
+    } else {
+        drive = dos_getdrive();
+    }
+    DosDrive *d = dos_drive(drive);
+    if (!d || !d->present)
+        return 0;
+    place->drive = drive;
+    if (*p == '\\' || *p == '/')
+        place->parts.clear();
+    else
+        place->parts = d->cwd;
+    std::string host = dos_host(*place);
+    while (*p) {
+        while (*p == '\\' || *p == '/')
+            p++;
+        const char *end = p;
+        while (*end && *end != '\\' && *end != '/')
+            end++;
+        std::string name(p, end);
+        p = end;
+        if (name.empty() || name == ".")
+            continue;
+        if (name == "..") {
+            if (!place->parts.empty())
+                place->parts.pop_back();
+            host = dos_host(*place);
+            continue;
+        }
+        std::string real = host_name_in(host, name);
+        place->parts.push_back(real);
+        host = dos_host(*place);
+    }
+    return 1;
+}
+
+std::string dos_host(const DosPlace &place)
+{
+    const DosDrive *d = dos_drive(place.drive);
+    std::string host = d ? d->root : std::string();
+    for (const std::string &part : place.parts)
+        host += "/" + part;
+    return host.empty() ? "/" : host;
+}
 
 std::string dos_to_host(const char *dos_path)
 {
-    std::string host = dos_path;
-    for (char &c : host)
-        if (c == '\\')
-            c = '/';
-    return host;
+    DosPlace place;
+    if (!dos_place(dos_path, &place))
+        return std::string();
+    return dos_host(place);
 }
