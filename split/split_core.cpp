@@ -230,14 +230,18 @@ int doit(void)
     }
 
     outname = static_cast<char *>(std::calloc(std::strlen(destname) + PIECE_SUFFIX_ROOM, 1));
-    if (!outname)
+    if (!outname) {
         setup_failure("Out of memory\n");
+        return 0;
+    }
     // The buffer must hold a piece's header and its CHKS chunk, however small D is.
     size_t name_length = std::strlen(filename);
     uint32_t header = HEADER_FIXED + (uint32_t)(name_length + (name_length & 1));
     uint32_t wanted = fh.chunk_data > header ? fh.chunk_data : header;
-    if (!get_buffers(wanted) || (buffersize == 32767 ? 32768u : (uint32_t)buffersize) < header)
+    if (!get_buffers(wanted) || (buffersize == 32767 ? 32768u : (uint32_t)buffersize) < header) {
         setup_failure("Not enough memory to allocate buffers\n");
+        return 0;
+    }
 
     int result = do_the_kerfa();
     free_buffers();

@@ -28,6 +28,8 @@ struct split_ui {
     // After each piece is closed; non-zero cancels the split. May be null.
     int (*after_piece)(int32_t unit, uint32_t count, int32_t blocks);
     // Ends the program after a failure before the piece loop (status 20).
+    // It may return (the window programs end once the work has unwound);
+    // the core then returns 0 at once.
     void (*end_program)(int status);
 };
 

@@ -1,0 +1,93 @@
+// The resources and module settings of wkerfa, the window splitter: its
+// menu, its About box and the "Error" box, and its icon, a page being cut in
+// two along a dashed line; with the heap and stack sizes of its module.
+#include "platform/win/resources.h"
+#include "platform/win/win16.h"
+#include "resources/bad_files_box.h"
+
+namespace {
+
+const MENUITEMDEF file_items[] = {
+    {"E&xit", 3, MF_STRING, nullptr},
+    {"&About Kerfa", 4, MF_STRING, nullptr},
+    {nullptr, 0, 0, nullptr},
+};
+
+const MENUITEMDEF menu_bar[] = {
+    {"&File", 0, MF_POPUP, file_items},
+    {nullptr, 0, 0, nullptr},
+};
+
+const MENUDEF menus[] = {
+    {"KERFAMENU", menu_bar},
+};
+
+const DLGITEMDEF about_items[] = {
+    {"static", "By the kerfa project", -1, SS_CENTER, 27, 5, 89, 9},
+    {"static", "Windows Kerfa File Application", -1, SS_CENTER, 0, 22, 144, 8},
+    {"static", "Version 1.0", -1, SS_CENTER, 0, 34, 144, 8},
+    {"button", "OK", IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON, 53, 59, 32, 14},
+    {"static", "ICON_1", -1, SS_ICON, 4, 4, 16, 16},
+};
+
+const DLGDEF dialogs[] = {
+    {"ABOUTBOX", "About WKerfa", WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 22, 17, 144, 75, about_items,
+     (int)(sizeof about_items / sizeof about_items[0])},
+    bad_files_box,
+};
+
+const ICONDEF icons[] = {
+    {"ICON_1",
+     {
+         "................................",
+         "........000000000000000.........",
+         "........0FFFFFFFFFFFFF07........",
+         "........0FFFFFFFFFFFFF077.......",
+         "........0FFCCCCCCCCCCF0777......",
+         "........0FFFFFFFFFFFFF07777.....",
+         "........0FFFFFFFFFFFFF000000....",
+         "........0FFCCCCCCCCCCCCCCFF0....",
+         "........0FFFFFFFFFFFFFFFFFF0....",
+         "........0FFFFFFFFFFFFFFFFFF0....",
+         ".444....0FFCCCCCCCCCCCCCCFF0....",
+         "4...4...0FFFFFFFFFFFFFFFFFF0....",
+         ".4448...0FFFFFFFFFFFFFFFFFF0....",
+         ".....8..00800000000000000000....",
+         "......8.88......................",
+         "99.99.90.99.99.99.99.99.99.99.99",
+         "......8.88......................",
+         ".....8....80000000000000000000..",
+         ".4448.....0FFFFFFFFFFFFFFFFFF0..",
+         "4...4.....0FFFFFFFFFFFFFFFFFF0..",
+         ".444......0FFCCCCCCCCCCCCCCFF0..",
+         "..........0FFFFFFFFFFFFFFFFFF0..",
+         "..........0FFFFFFFFFFFFFFFFFF0..",
+         "..........0FFCCCCCCCCCCCCCCFF0..",
+         "..........0FFFFFFFFFFFFFFFFFF0..",
+         "..........0FFFFFFFFFFFFFFFFFF0..",
+         "..........0FFCCCCCCCCCFFFFFFF0..",
+         "..........0FFFFFFFFFFFFFFFFFF0..",
+         "..........0FFFFFFFFFFFFFFFFFF0..",
+         "..........0FFFFFFFFFFFFFFFFFF0..",
+         "..........00000000000000000000..",
+         "................................",
+     }},
+};
+
+} // namespace
+
+const RESOURCETABLE module_resources = {
+    "WKERFA",
+    "kerfa big files into small files.",
+    1024, // HEAPSIZE
+    8192, // STACKSIZE
+    // The static data: the panes' buffers, the composed paths, the message
+    // text and the run's names, rounded up.
+    4096,
+    menus,
+    (int)(sizeof menus / sizeof menus[0]),
+    dialogs,
+    (int)(sizeof dialogs / sizeof dialogs[0]),
+    icons,
+    (int)(sizeof icons / sizeof icons[0]),
+};

@@ -1,0 +1,220 @@
+// The main window: its procedure, the fixed-font layout of its child
+// controls, the menu commands and the Accept button, which composes the two
+// paths, opens the progress window and runs the program's work inside the
+// handler. While the work runs (busy) a second Accept does nothing, and a
+// quit (Cancel, Exit, the close box) is held until the work has returned.
+#include <cstdio>
+#include <cstring>
+
+#include "win/shell/layout.h"
+#include "win/shell/shell.h"
+
+HWND main_window = 0;
+int busy = 0;
+TEXTMETRIC fixed_metrics;
+HWND controls[RING_ROOM];
+FARPROC old_procs[RING_ROOM];
+
+namespace {
+
+constexpr DWORD FIELD_STYLE = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_UPPERCASE | ES_AUTOHSCROLL | ES_OEMCONVERT;
+constexpr DWORD LIST_STYLE = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_SORT;
+constexpr DWORD DIR_STYLE = WS_CHILD | WS_VISIBLE | WS_TABSTOP | SS_LEFT;
+
+int16_t unit_width(void)
+{
+    return fixed_metrics.tmAveCharWidth;
+}
+
+int16_t unit_height(void)
+{
+    return fixed_metrics.tmHeight;
+}
+
+// One child control of the table: its role, class, text, style and id.
+struct control_row {
+    enum control_role role;
+    const char *class_name;
+    const char *text;
+    DWORD style;
+    int16_t id;
+};
+
+void create_control(HWND hwnd, const struct control_row &row)
+{
+    struct place at = control_place(row.role, unit_width(), unit_height(), (int16_t)GetSystemMetrics(SM_CXVSCROLL));
+    HWND control = CreateWindow(row.class_name, row.text, row.style, at.x, at.y, at.width, at.height, hwnd,
+                                (HMENU)row.id, GetWindowWord(hwnd, GWW_HINSTANCE), nullptr);
+    if (row.id >= 0 && row.id < program_settings.ring_size)
+        controls[row.id] = control;
+    // A name field takes no more than a pane holds, so what is typed is
+    // never cut when the pane reads it.
+    if (row.role == ROLE_IN_NAME || row.role == ROLE_OUT_NAME)
+        SendMessage(control, EM_LIMITTEXT, (WPARAM)(NAME_ROOM - 1), 0L);
+}
+
+void create_controls(HWND hwnd)
+{
+    const struct shell_ids &ids = program_settings.ids;
+    start_dirs();
+    const struct control_row rows[] = {
+        {ROLE_IN_LIST, "listbox", nullptr, LIST_STYLE, ids.in_list},
+        {ROLE_IN_NAME, "edit", nullptr, FIELD_STYLE, ids.in_name},
+        {ROLE_OUT_LIST, "listbox", nullptr, LIST_STYLE, ids.out_list},
+        {ROLE_OUT_NAME, "edit", nullptr, FIELD_STYLE, ids.out_name},
+        {ROLE_CHUNK, "edit", nullptr, FIELD_STYLE, ids.chunk},
+        {ROLE_ACCEPT, "button", "Accept", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, ids.accept},
+        {ROLE_CANCEL, "button", "Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, ids.cancel},
+        {ROLE_OUT_DIR, "static", out_dir, DIR_STYLE, ID_OUT_DIR},
+        {ROLE_IN_DIR, "static", in_dir, DIR_STYLE, ID_IN_DIR},
+    };
+    for (const struct control_row &row : rows)
+        if (row.role != ROLE_CHUNK || ids.chunk >= 0)
+            create_control(hwnd, row);
+}
+
+// The ring's controls get TABPROC in front of their own procedures.
+void subclass_ring(void)
+{
+    FARPROC tab_proc = MakeProcInstance(TABPROC, instance);
+    for (int id = 0; id < program_settings.ring_size; id++) {
+        old_procs[id] = (FARPROC)GetWindowLong(controls[id], GWL_WNDPROC);
+        SetWindowLong(controls[id], GWL_WNDPROC, (LONG)tab_proc);
+    }
+}
+
+void on_create(HWND hwnd)
+{
+    main_window = hwnd;
+    busy = 0;
+    HDC hdc = GetDC(hwnd);
+    SelectObject(hdc, GetStockObject(SYSTEM_FIXED_FONT));
+    GetTextMetrics(hdc, &fixed_metrics);
+    ReleaseDC(hwnd, hdc);
+
+    struct point16 size = main_window_size(unit_width(), unit_height());
+    SetWindowPos(hwnd, 0, 0, 0, size.x, size.y, SWP_NOZORDER | SWP_NOMOVE);
+    struct place info = info_area(unit_width(), unit_height());
+    SetRect(&info_rect, info.x, info.y, info.x + info.width, info.y + info.height);
+
+    create_controls(hwnd);
+    subclass_ring();
+    start_panes();
+    if (program_settings.ids.chunk >= 0) {
+        std::snprintf(chunk_text, sizeof chunk_text, "%ld", (long)max_chunk);
+        SetWindowText(controls[program_settings.ids.chunk], chunk_text);
+    }
+    SetFocus(controls[focus_id]);
+}
+
+// A quit while the work runs is held for the end of the work: the work's
+// files are open, and its state lives in this handler's frame.
+void quit(HWND hwnd, int destroy)
+{
+    if (busy)
+        end_program(0);
+    else if (destroy)
+        DestroyWindow(hwnd);
+    else
+        PostQuitMessage(0);
+}
+
+void accept(void)
+{
+    if (busy || quit_requested)
+        return;
+    GetWindowText(controls[program_settings.ids.out_name], scratch, NAME_ROOM);
+    scratch[NAME_ROOM - 1] = '\0';
+    if (scratch[0])
+        std::strcpy(out_name, scratch);
+    if (make_path(in_dir, in_name, in_path) || make_path(out_dir, out_name, out_path)) {
+        run_dialog("BadFilesBox", BADFILES);
+        return;
+    }
+
+    RECT outer;
+    GetWindowRect(main_window, &outer);
+    struct place at = progress_place((int16_t)(outer.right - outer.left), (int16_t)(outer.bottom - outer.top),
+                                     unit_width(), unit_height());
+    progress_window = CreateWindow(program_settings.progress_class, program_settings.class_name,
+                                   WS_CHILD | WS_VISIBLE | WS_DLGFRAME, at.x, at.y, at.width, at.height, main_window,
+                                   0, instance, nullptr);
+    UpdateWindow(progress_window);
+    busy = 1;
+    program_settings.work(in_path, out_path);
+    DestroyWindow(progress_window);
+    progress_window = 0;
+    busy = 0;
+    if (quit_requested)
+        PostQuitMessage(quit_status);
+}
+
+// The answer to a control's notification.
+LRESULT on_control(HWND hwnd, WPARAM id, LPARAM lParam)
+{
+    const struct shell_ids &ids = program_settings.ids;
+    int code = (int)HIWORD(lParam);
+    int16_t control = (int16_t)id;
+    if (control == ids.in_name || control == ids.out_name) {
+        edit_changed(code, control == ids.in_name ? INPUT_PANE : OUTPUT_PANE);
+        update_file_info();
+        return 0;
+    }
+    if (control == ids.in_list || control == ids.out_list) {
+        list_dblclick(code, control == ids.in_list ? INPUT_PANE : OUTPUT_PANE);
+        update_file_info();
+        return 0;
+    }
+    if (control == ids.cancel) {
+        quit(hwnd, 0);
+        return 0;
+    }
+    if (control == ids.accept)
+        accept();
+    return DefWindowProc(hwnd, WM_COMMAND, id, lParam);
+}
+
+} // namespace
+
+void do_menu_command(HWND hwnd, WPARAM command)
+{
+    if (command == IDM_EXIT)
+        quit(hwnd, 1);
+    else if (command == IDM_ABOUT)
+        run_dialog(program_settings.about_name, ABOUT);
+}
+
+LRESULT PASCAL WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        on_create(hwnd);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    case WM_SIZE:
+        return 0;
+    case WM_SETFOCUS:
+        SetFocus(busy ? progress_window : controls[focus_id]);
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC hdc = BeginPaint(hwnd, &paint);
+        paint_labels(hdc);
+        EndPaint(hwnd, &paint);
+        return 0;
+    }
+    case WM_CLOSE:
+        quit(hwnd, 1);
+        return 0;
+    case WM_COMMAND:
+        if (LOWORD(lParam) == 0) {
+            do_menu_command(hwnd, wParam);
+            return 0;
+        }
+        return on_control(hwnd, wParam, lParam);
+    default:
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}

@@ -1,0 +1,131 @@
+// The progress window shown while the work behind Accept runs: a line of
+// text above a bar whose upper half grows with the pieces done and whose
+// lower half grows with the blocks done of the current piece, an Accept
+// button without effect and a Cancel button that sets cancelled. The window
+// only stores, paints and flags; the engine sends it PROGRESS_TOTAL and
+// PROGRESS_PIECE and pumps the messages that repaint it.
+#include <cstring>
+
+#include "win/shell/layout.h"
+#include "win/shell/shell.h"
+
+HWND progress_window = 0;
+int cancelled = 0;
+
+namespace {
+
+int overall_percent = 0;
+int piece_percent = 0;
+RECT progress_rect;
+HBRUSH black_brush, light_grey_brush, white_brush, null_brush;
+HPEN null_pen;
+HWND progress_buttons[2];
+
+int16_t unit_width(void)
+{
+    return fixed_metrics.tmAveCharWidth;
+}
+
+int16_t unit_height(void)
+{
+    return fixed_metrics.tmHeight;
+}
+
+// done × 100 / all in 32 bits; a total of 0 shows as nothing done rather
+// than dividing by it.
+int percent_of(WPARAM done, LPARAM all)
+{
+    return all == 0 ? 0 : (int)((int32_t)done * 100 / all);
+}
+
+void create_buttons(HWND hwnd)
+{
+    HINSTANCE owner = GetWindowWord(hwnd, GWW_HINSTANCE);
+    static const char *const texts[2] = {"Accept", "Cancel"};
+    const DWORD styles[2] = {WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
+                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON};
+    const int16_t ids[2] = {program_settings.progress_accept_id, program_settings.progress_cancel_id};
+    for (int i = 0; i < 2; i++) {
+        struct place at = progress_button(i, unit_width(), unit_height());
+        progress_buttons[i] = CreateWindow("button", texts[i], styles[i], at.x, at.y, at.width, at.height, hwnd,
+                                           (HMENU)ids[i], owner, nullptr);
+    }
+}
+
+void on_create(HWND hwnd)
+{
+    overall_percent = 0;
+    piece_percent = 0;
+    GetClientRect(hwnd, &progress_rect);
+    black_brush = GetStockObject(BLACK_BRUSH);
+    light_grey_brush = GetStockObject(LTGRAY_BRUSH);
+    white_brush = GetStockObject(WHITE_BRUSH);
+    null_brush = GetStockObject(NULL_BRUSH);
+    null_pen = GetStockObject(NULL_PEN);
+    create_buttons(hwnd);
+}
+
+void on_paint(HWND hwnd)
+{
+    PAINTSTRUCT paint;
+    HDC hdc = BeginPaint(hwnd, &paint);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    struct place bar = progress_bar((int16_t)(client.right - client.left), (int16_t)(client.bottom - client.top),
+                                    unit_width(), unit_height());
+    const char *text = program_settings.progress_text;
+    int length = (int)std::strlen(text);
+    int16_t text_width = (int16_t)LOWORD(GetTextExtent(hdc, text, length));
+    TextOut(hdc, bar.x + (int16_t)(bar.width - text_width) / 2, unit_height() / 2, text, length);
+
+    int16_t right = (int16_t)(bar.x + bar.width);
+    int16_t bottom = (int16_t)(bar.y + bar.height);
+    int16_t middle = (int16_t)(bar.y + bar.height / 2);
+    SelectObject(hdc, null_brush);
+    Rectangle(hdc, bar.x, bar.y, right, bottom);
+    SelectObject(hdc, null_pen);
+    SelectObject(hdc, black_brush);
+    Rectangle(hdc, bar.x, bar.y, bar.x + bar_extent(overall_percent, bar.width), middle + 1);
+    SelectObject(hdc, light_grey_brush);
+    int16_t piece_right = (int16_t)(bar.x + bar_extent(piece_percent, bar.width));
+    Rectangle(hdc, bar.x, middle, piece_right, bottom);
+    SelectObject(hdc, white_brush);
+    Rectangle(hdc, piece_right + 1, middle, right, bottom);
+    EndPaint(hwnd, &paint);
+}
+
+} // namespace
+
+LRESULT PASCAL PROGRESSPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        on_create(hwnd);
+        return 0;
+    case WM_DESTROY:
+        return 0;
+    case WM_SIZE:
+        progress_rect.right = (int16_t)LOWORD(lParam);
+        progress_rect.bottom = (int16_t)HIWORD(lParam);
+        return 0;
+    case WM_PAINT:
+        on_paint(hwnd);
+        return 0;
+    case WM_COMMAND:
+        if (LOWORD(lParam) != 0 && wParam == (WPARAM)program_settings.progress_cancel_id) {
+            cancelled = 1;
+            return 0;
+        }
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    case PROGRESS_TOTAL:
+        overall_percent = percent_of(wParam, lParam);
+        InvalidateRect(hwnd, &progress_rect, FALSE);
+        return 0;
+    case PROGRESS_PIECE:
+        piece_percent = percent_of(wParam, lParam);
+        InvalidateRect(hwnd, &progress_rect, FALSE);
+        return 0;
+    default:
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}

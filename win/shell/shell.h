@@ -1,0 +1,123 @@
+// The window shell shared by both window programs: the program-wide state of
+// the main window, its panes and the progress window, and the routines that
+// the programs' engines and file-information routines call (show_message,
+// flush_messages, end_program, the pane helpers). What differs between the
+// programs comes from their settings table (settings.h).
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/win/win16.h"
+#include "win/shell/settings.h"
+
+// Room of a pane's directory or name: 80 characters and the zero.
+inline constexpr size_t NAME_ROOM = 81;
+// Room of a composed path: a directory, a backslash and a name, so that
+// make_path never has to cut one.
+inline constexpr size_t PATH_ROOM = 2 * (NAME_ROOM - 1) + 2;
+inline constexpr size_t CHUNK_TEXT_ROOM = 257;
+inline constexpr size_t MESSAGE_ROOM = 384;
+inline constexpr int RING_ROOM = 7;
+// The chunk size at start, and instead of one below the smallest.
+inline constexpr int32_t DEFAULT_CHUNK = 700000;
+inline constexpr int32_t SMALLEST_CHUNK = 1024;
+
+// The directory texts, outside the keyboard ring.
+inline constexpr int16_t ID_OUT_DIR = 7;
+inline constexpr int16_t ID_IN_DIR = 8;
+// Menu commands.
+inline constexpr WPARAM IDM_EXIT = 3;
+inline constexpr WPARAM IDM_ABOUT = 4;
+
+// The engine's reports to the progress window: wParam done, lParam in all.
+#define PROGRESS_TOTAL (WM_USER)
+#define PROGRESS_PIECE (WM_USER + 1)
+
+// ---- Shell state -----------------------------------------------------------
+
+extern HINSTANCE instance;
+extern HWND main_window;
+extern HWND progress_window;
+extern int busy;      // 1 while the work behind Accept runs
+extern int cancelled; // set by Cancel, cleared and polled by the engine
+// A quit that came while busy: carried out as soon as the work returned.
+extern int quit_requested;
+extern int quit_status;
+extern TEXTMETRIC fixed_metrics;
+extern char message_text[MESSAGE_ROOM];
+extern HWND controls[RING_ROOM];
+extern FARPROC old_procs[RING_ROOM];
+extern int focus_id;
+
+// ---- Pane state ------------------------------------------------------------
+
+extern char in_dir[NAME_ROOM];
+extern char in_name[NAME_ROOM];
+extern char out_dir[NAME_ROOM];
+extern char out_name[NAME_ROOM];
+extern char scratch[PATH_ROOM];
+extern char in_path[PATH_ROOM];
+extern char out_path[PATH_ROOM];
+extern int32_t max_chunk;
+extern char chunk_text[CHUNK_TEXT_ROOM];
+extern const struct file_info_record *file_info;
+extern struct file_info_record info_record; // the one record the routines fill
+extern char info_name[PATH_ROOM];           // path of the last successful look-up
+extern RECT info_rect;
+
+enum pane_side { INPUT_PANE = 0, OUTPUT_PANE = 1 };
+
+// ---- Window, dialog and subclass procedures --------------------------------
+
+LRESULT PASCAL WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT PASCAL PROGRESSPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT PASCAL TABPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL PASCAL ABOUT(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL PASCAL BADFILES(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- Messages --------------------------------------------------------------
+
+// A report in a message box with the program's caption and an OK button,
+// owned by the focus window; nothing is shown when no window of the program
+// has the focus.
+void show_message(const char *format, ...);
+// The box behind show_message, of any MB_ type: formats into message_text
+// and answers the button pressed, or 0 when no window has the focus.
+int message_box(UINT type, const char *format, va_list args);
+// Dispatches every waiting message and returns; never waits. A WM_QUIT met
+// here is kept in quit_requested, to be carried out when the work returns.
+void flush_messages(void);
+// Ends the program with status: at once when idle, else as soon as the work
+// has returned (it sets cancelled, so the work stops at its next test). The
+// engines call it for the failures before their loop, then unwind.
+void end_program(int status);
+// Runs a modal dialog from the program's resources, owned by the main window.
+void run_dialog(const char *name, WINDOWPROC procedure);
+
+void do_menu_command(HWND hwnd, WPARAM command);
+void paint_labels(HDC hdc);
+
+// ---- Panes -----------------------------------------------------------------
+
+// Copies directory, a backslash unless it ends in ':' or '\\', and name into
+// destination (PATH_ROOM bytes). 1 when the result holds '?' or '*'.
+int make_path(const char *directory, const char *name, char *destination);
+// Removes the extension of the last component of a path, in place.
+void strip_extension(char *name);
+// Switches to the path's drive when it names one, then to the path.
+void change_dir(const char *path);
+void fill_list(HWND listbox, const char *pattern);
+// The pane handlers for a notification of the pane's list box or name field.
+void list_dblclick(int code, int side);
+void edit_changed(int code, int side);
+// Both panes' directories: the current directory.
+void start_dirs(void);
+// Both panes at the current directory with their default patterns.
+void start_panes(void);
+// Recomputes file_info through the program's routine and repaints its area.
+void update_file_info(void);
+// The chunk size a field's text stands for: its leading decimal number,
+// 700000 when that is below 1024 or there is none.
+int32_t read_chunk_size(const char *text);

@@ -1,0 +1,73 @@
+// The entry of a window program: registers the main and progress window
+// classes (the first instance only), opens the main window and runs the
+// message loop until WM_QUIT, whose wParam is the program's exit status.
+#include "platform/dos/rtl.h"
+#include "win/shell/shell.h"
+
+HINSTANCE instance = 0;
+
+namespace {
+
+void register_classes(HINSTANCE hInstance)
+{
+    WNDCLASS wc = {};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.hbrBackground = GetStockObject(WHITE_BRUSH);
+    wc.hInstance = hInstance;
+
+    wc.lpfnWndProc = WNDPROC;
+    wc.hIcon = LoadIcon(hInstance, "ICON_1");
+    wc.hCursor = LoadCursor(0, IDC_ARROW);
+    wc.lpszMenuName = program_settings.menu_name;
+    wc.lpszClassName = program_settings.class_name;
+    RegisterClass(&wc);
+
+    wc.lpfnWndProc = PROGRESSPROC;
+    wc.hIcon = LoadIcon(0, IDI_APPLICATION);
+    wc.hCursor = LoadCursor(0, IDC_WAIT);
+    wc.lpszMenuName = nullptr;
+    wc.lpszClassName = program_settings.progress_class;
+    RegisterClass(&wc);
+}
+
+// The program's initial data, as each instance's own data segment held it:
+// the layer may start the program more than once in one process.
+void start_state(void)
+{
+    busy = 0;
+    cancelled = 0;
+    quit_requested = 0;
+    quit_status = 0;
+    focus_id = 0;
+    progress_window = 0;
+    max_chunk = DEFAULT_CHUNK;
+    file_info = nullptr;
+    info_record = {};
+    info_name[0] = '\0';
+}
+
+} // namespace
+
+int PASCAL WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow)
+{
+    (void)lpCmdLine;
+    // Every name the program hands the file services is a DOS path.
+    rtl_dos_paths = 1;
+    start_state();
+    if (!hPrevInstance)
+        register_classes(hInstance);
+    instance = hInstance;
+
+    main_window = CreateWindow(program_settings.class_name, program_settings.class_name,
+                               WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                               CW_USEDEFAULT, 0, 0, hInstance, nullptr);
+    ShowWindow(main_window, nCmdShow);
+    UpdateWindow(main_window);
+
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    return (int)msg.wParam;
+}

@@ -1,0 +1,89 @@
+// The window splitter's engine: the split behind Accept. It sets the split
+// core's globals from the composed paths and the chunk size, and gives the
+// core the window's ways: reports in message boxes, a disk prompt before each
+// piece on removable media, the progress window told before every block and
+// after every piece, and Cancel taken between blocks. The pieces are those
+// the command-line splitter writes from the same input name.
+#include <cstdio>
+#include <cstring>
+
+#include "platform/dos/dos.h"
+#include "split/split_core.h"
+#include "win/shell/shell.h"
+#include "win/split/split_engine.h"
+
+namespace {
+
+// The run's own copies of the paths: the panes may be used while it runs,
+// and the base name is trimmed in place.
+char run_input[PATH_ROOM];
+char run_base[PATH_ROOM];
+
+// The disk prompt of the window splitter: a box that waits for OK, then the
+// windows catch up. There is no abort here; Cancel stops the split.
+int user_pause(int32_t number, const char *name)
+{
+    (void)name;
+    show_message("Please insert disk %d\n", (int)number);
+    flush_messages();
+    return 0;
+}
+
+int before_block(uint16_t n, int32_t blocks)
+{
+    SendMessage(progress_window, PROGRESS_PIECE, n, (LPARAM)blocks);
+    flush_messages();
+    return cancelled;
+}
+
+int after_piece(int32_t unit, uint32_t count, int32_t blocks)
+{
+    SendMessage(progress_window, PROGRESS_PIECE, 0, (LPARAM)blocks);
+    SendMessage(progress_window, PROGRESS_TOTAL, (WPARAM)(unit + 1), (LPARAM)count);
+    flush_messages();
+    return cancelled;
+}
+
+const struct split_ui window_ui = {
+    show_message,
+    "File not found '%s'\n",
+    0, // the main window shows the size and the count already
+    1, // read and write failures with the system's error text
+    user_pause,
+    before_block,
+    after_piece,
+    end_program,
+};
+
+} // namespace
+
+int is_removable(const char *path)
+{
+    int letter = path[0] >= 'a' && path[0] <= 'z' ? path[0] - 'a' + 'A' : path[0];
+    // Drive 0 would be the current drive, not the one the path names.
+    if (letter < 'A' || letter > 'Z')
+        return 0;
+    union REGS regs;
+    std::memset(&regs, 0, sizeof regs);
+    regs.x.ax = 0x4408;
+    regs.x.bx = (unsigned short)(letter - 'A' + 1);
+    intdos(&regs, &regs);
+    return regs.x.ax == 0 ? 1 : 0;
+}
+
+int doit(const char *input_path, const char *output_base, int32_t chunk_size)
+{
+    std::snprintf(run_input, sizeof run_input, "%s", input_path);
+    std::snprintf(run_base, sizeof run_base, "%s", output_base);
+    filename = run_input;
+    destname = run_base;
+    strip_extension(destname);
+    pause = is_removable(destname);
+    // The chunk size is at least 1024 and a composed path at most 161
+    // characters, so every piece carries data.
+    chunksize = (int32_t)data_per_piece(chunk_size, std::strlen(filename));
+    cancelled = 0;
+    use_local_heap();
+    split_ui = &window_ui;
+    return doit();
+}

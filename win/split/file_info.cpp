@@ -1,0 +1,48 @@
+// The splitter's file information for the input pane: the size of the named
+// file and the number of pieces a split with the present chunk size would
+// write, looked up again only when the path or the chunk size changed.
+#include <cstring>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include "format/piece.h"
+#include "platform/dos/rtl.h"
+#include "win/shell/shell.h"
+#include "win/split/split_engine.h"
+
+namespace {
+
+const struct file_info_record *nothing(void)
+{
+    info_record = {};
+    return nullptr;
+}
+
+} // namespace
+
+int32_t count_chunks(int64_t size, int32_t chunk_size, size_t name_length)
+{
+    int64_t body = ((int64_t)chunk_size & ~(int64_t)1) - PIECE_OVERHEAD - (int64_t)name_length -
+                   (int64_t)(name_length & 1);
+    // The pieces cannot describe a file of 4 GiB or more.
+    if (body <= 0 || size <= 0 || size > (int64_t)UINT32_MAX)
+        return 0;
+    return (int32_t)((size + body - 1) / body);
+}
+
+const struct file_info_record *get_file_info(const char *path)
+{
+    if (std::strpbrk(path, "?*"))
+        return nothing();
+    if (strcasecmp(path, info_name) == 0 && info_record.chunk_size == max_chunk)
+        return &info_record;
+    struct stat status;
+    if (rtl_stat(path, &status) != 0)
+        return nothing();
+    std::strcpy(info_name, path);
+    info_record.chunk_size = max_chunk;
+    info_record.size = (int64_t)status.st_size;
+    info_record.regular = S_ISREG(status.st_mode) ? 1 : 0;
+    info_record.count = info_record.regular ? count_chunks(info_record.size, max_chunk, std::strlen(path)) : 0;
+    return &info_record;
+}
