@@ -20,20 +20,6 @@ void PrintTo(const trip_case &row, std::ostream *os)
     *os << row.name;
 }
 
-// Bytes of every value, sums that pass 2^31 on large sets included.
-std::string content(size_t size)
-{
-    std::string bytes(size, '\0');
-    uint32_t x = 2463534242u;
-    for (char &c : bytes) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = (char)(x >> 24);
-    }
-    return bytes;
-}
-
 // D as the splitter computes it: the even piece size less headers and the name.
 int64_t size_of(const trip_case &row)
 {

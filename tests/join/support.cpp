@@ -84,6 +84,19 @@ chunk end_marker(uint32_t value)
     return {"EOF ", be32(value)};
 }
 
+std::string content(size_t size)
+{
+    std::string bytes(size, '\0');
+    uint32_t x = 2463534242u;
+    for (char &c : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = (char)(x >> 24);
+    }
+    return bytes;
+}
+
 std::string piece(const std::vector<chunk> &chunks, int64_t form_length)
 {
     std::string bytes;

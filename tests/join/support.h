@@ -34,6 +34,10 @@ chunk body(const std::string &data);
 chunk chks(const std::string &data);  // the sum of data
 chunk end_marker(uint32_t value);
 
+// Bytes of every value from a simple generator; their sums pass 2^31 on
+// large sets.
+std::string content(size_t size);
+
 // The piece's bytes. Without form_length the FORM length counts every chunk's
 // header and data but no pad byte, so the walk ends right after the last chunk.
 std::string piece(const std::vector<chunk> &chunks, int64_t form_length = -1);

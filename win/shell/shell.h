@@ -95,6 +95,9 @@ void flush_messages(void);
 void end_program(int status);
 // Runs a modal dialog from the program's resources, owned by the main window.
 void run_dialog(const char *name, WINDOWPROC procedure);
+// Points the transfer buffer's allocation (get_buffers) at the program's
+// local heap; the engines call it before they ask for their buffer.
+void use_local_heap(void);
 
 void do_menu_command(HWND hwnd, WPARAM command);
 void paint_labels(HDC hdc);

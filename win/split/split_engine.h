@@ -16,8 +16,6 @@ int doit(const char *input_path, const char *output_base, int32_t chunk_size);
 // 1 when the drive of path (a drive letter and a colon first) holds
 // removable media, as MS-DOS answers it.
 int is_removable(const char *path);
-// Points the transfer buffer's allocation at the program's local heap.
-void use_local_heap(void);
 
 // The pieces a split of size bytes writes with pieces of at most chunk_size
 // bytes and an input name of name_length characters; 0 when none fits.

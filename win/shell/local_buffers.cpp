@@ -1,9 +1,9 @@
-// The transfer buffer of the window splitter comes from the program's local
+// The transfer buffer of a window program comes from the program's local
 // heap, which shares one 64 KB data segment with its static data and stack,
 // so a large buffer may not fit and get_buffers halves its request.
 #include "format/stuff.h"
 #include "platform/win/win16.h"
-#include "win/split/split_engine.h"
+#include "win/shell/shell.h"
 
 namespace {
 

@@ -1,0 +1,26 @@
+// The window joiner's work behind Accept and its part of the main window: the
+// join engine (join_file, join_piece on the shared piece reader), the disk
+// prompt in a question box, and the check of the piece chosen in the input
+// pane. The window itself is the shell's; this is what the joiner adds to it.
+#pragma once
+
+#include <cstdint>
+
+// Joins the set of which piece names one piece (the pieces are its path
+// without the extension, .001, .002, ...) into destination. Every failure is
+// reported through show_message; the window stays.
+void join_file(const char *piece, const char *destination);
+
+// Reads the piece of unit index unit into the open join: 1 when it was
+// joined, 0 when the join must stop (reported, except when the user
+// cancelled the disk prompt). The piece is closed on return.
+int join_piece(int32_t unit);
+
+// A question with OK and Cancel, printf-style, owned by the focus window;
+// answers IDOK or IDCANCEL (IDCANCEL at once when no window has the focus).
+int question_box(const char *format, ...);
+
+// The joiner's file information for a composed input path: the total size
+// and piece count stored in the piece it names, or null when it names no
+// file. Proposes the name stored in the piece as the output name.
+const struct file_info_record *get_piece_info(const char *path);

@@ -1,0 +1,27 @@
+// What the window joiner tells the shell about itself: its texts, class and
+// resource names, the six controls of its keyboard ring (it has no chunk-size
+// field), the patterns of its panes, and the join behind Accept.
+#include "win/join/join_engine.h"
+#include "win/shell/settings.h"
+
+const struct shell_settings program_settings = {
+    "Mendra File",
+    "Mendra File Progress",
+    "Mendra File Message",
+    "KerfaMenu",
+    "AboutMendra",
+    "Input File Base Name",
+    "Output File",
+    "Total File Size: ",
+    nullptr,
+    // in_name, chunk, in_list, out_name, out_list, accept, cancel
+    {0, -1, 1, 2, 3, 4, 5},
+    6,
+    "*.001",
+    "*.*",
+    "Joining the file",
+    4,
+    5,
+    join_file,
+    get_piece_info,
+};
