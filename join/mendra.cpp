@@ -112,6 +112,9 @@ int join_units(void)
 
     int created = output != nullptr;
     if (output) {
+        // The last of the data leaves the stream's buffer here, so a full disk
+        // may show only now. (Not flushing after every piece keeps the writes
+        // aligned to the buffer, which the file system takes much faster.)
         if (fileclose(output) != 0 && joined) {
             std::printf("Output error: %s\n", std::strerror(errno));
             std::printf("Join aborted.\n");

@@ -249,11 +249,6 @@ int read_piece(int32_t unit)
         join_ui->report("Not a kerfa file.\n");
     if (walked != WALK_DONE)
         return 0;
-    // The stream's buffer goes out now, so a full disk fails the piece that filled it.
-    if (output && std::fflush(output) != 0) {
-        report_output_error();
-        return 0;
-    }
     if (piece.chks_seen && piece.sum != piece.stored_sum)
         join_ui->report("Unit %ld has incorrect check sum\n", (long)piece.info_unit + 1);
     return 1;
