@@ -4,11 +4,43 @@
 // behind them cut the number of system calls for small pieces.
 #include "format/stuff.h"
 
+#include <cstdlib>
+
 #include "platform/dos/rtl.h"
 
 namespace {
 
 constexpr size_t STREAM_BUFFER = 128 * 1024;
+
+// The C library takes a buffer size only together with the buffer itself, so
+// a few blocks are lent to the open streams, each to one stream from fileopen
+// to fileclose and kept for the next. A stream beyond them keeps the default.
+struct stream_block {
+    FILE *stream;
+    char *bytes;
+};
+stream_block stream_blocks[4];
+
+void lend_block(FILE *stream)
+{
+    for (stream_block &block : stream_blocks) {
+        if (block.stream)
+            continue;
+        if (!block.bytes)
+            block.bytes = static_cast<char *>(std::malloc(STREAM_BUFFER));
+        if (block.bytes && setvbuf(stream, block.bytes, _IOFBF, STREAM_BUFFER) == 0)
+            block.stream = stream;
+        return;
+    }
+}
+
+stream_block *block_of(FILE *stream)
+{
+    for (stream_block &block : stream_blocks)
+        if (block.stream == stream)
+            return &block;
+    return nullptr;
+}
 
 } // namespace
 
@@ -16,7 +48,7 @@ FILE *fileopen(const char *name, int write)
 {
     FILE *stream = rtl_fopen(name, write ? "wb" : "rb");
     if (stream)
-        setvbuf(stream, nullptr, _IOFBF, STREAM_BUFFER);
+        lend_block(stream);
     return stream;
 }
 
@@ -32,7 +64,12 @@ uint32_t filewrite(const void *buffer, uint16_t size, uint16_t count, FILE *stre
 
 int fileclose(FILE *stream)
 {
-    return std::fclose(stream);
+    stream_block *block = block_of(stream);
+    int result = std::fclose(stream);
+    // The stream flushes from its block while it closes; only then is the block free.
+    if (block)
+        block->stream = nullptr;
+    return result;
 }
 
 int fileseek(FILE *stream, int32_t distance, int origin)

@@ -26,10 +26,11 @@ uint32_t sumof(const uint8_t *bytes, uint32_t count)
     uint64_t sum = 0;
     uint32_t i = 0;
 #if defined(__SSE2__)
-    // psadbw adds 8 bytes at a time against zero, so the loop runs at memory speed.
+    // psadbw adds 8 bytes at a time against zero, so the loop runs at memory
+    // speed. The bound is count - i: i + 64 would wrap for counts near 2^32.
     const __m128i zero = _mm_setzero_si128();
     __m128i wide = _mm_setzero_si128();
-    for (; i + 64 <= count; i += 64) {
+    for (; count - i >= 64; i += 64) {
         __m128i a, b, c, d;
         std::memcpy(&a, bytes + i, 16);
         std::memcpy(&b, bytes + i + 16, 16);

@@ -1,0 +1,236 @@
+// The chunk walk over crafted byte strings: pieces as the writers lay them
+// out, FORM lengths too small or too large, odd lengths and their pad bytes,
+// files cut short, chunk lengths of 2^31 and more, and files that are not pieces.
+#include <cstdio>
+#include <string>
+#include <sys/types.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "format/chunk_walk.h"
+#include "format/stuff.h"
+#include "tests/format/test_files.h"
+
+namespace {
+
+using test_files::bytes;
+using test_files::operator+;
+using test_files::text_bytes;
+
+bytes be32(uint32_t value)
+{
+    return {(uint8_t)(value >> 24), (uint8_t)(value >> 16), (uint8_t)(value >> 8), (uint8_t)value};
+}
+
+// A chunk header with any length, data or not.
+bytes chunk_header(const char *id, uint32_t length)
+{
+    return text_bytes(std::string(id, 4)) + be32(length);
+}
+
+// A whole chunk: header, data and a pad byte after odd data.
+bytes chunk(const char *id, const bytes &data)
+{
+    bytes out = chunk_header(id, (uint32_t)data.size()) + data;
+    if (data.size() & 1)
+        out.push_back(0);
+    return out;
+}
+
+bytes form(uint32_t length, const bytes &chunks)
+{
+    return text_bytes("FORM") + be32(length) + text_bytes("KRFA") + chunks;
+}
+
+// A piece laid out as the writers lay it out: the FORM length is 4 + pB less
+// than the bytes that follow it.
+bytes piece(const std::string &name, const bytes &data)
+{
+    uint32_t pad_name = name.size() & 1;
+    bytes info = be32(100) + be32(1) + be32(0) + be32(0) + be32(0) + be32(0) + be32(0);
+    bytes chunks = chunk("INFO", info) + chunk("NAME", text_bytes(name)) + chunk("BODY", data) +
+                   chunk("CHKS", be32(0));
+    return form(64 + (uint32_t)name.size() + pad_name + (uint32_t)data.size(), chunks);
+}
+
+struct seen_chunk {
+    std::string id;
+    uint32_t length;
+    bytes data; // what the handler read of it
+};
+
+struct recorder {
+    std::vector<seen_chunk> seen;
+    uint32_t read_count = 0;      // bytes each handler call asks chunk_read for
+    std::vector<long> positions;  // the stream position when each chunk is handed over
+};
+
+int record_chunk(struct walk *w, void *context)
+{
+    auto *r = static_cast<recorder *>(context);
+    r->positions.push_back(ftell(w->input));
+    seen_chunk c{std::string(reinterpret_cast<const char *>(w->id), 4), w->length, {}};
+    c.data.resize(r->read_count);
+    c.data.resize(chunk_read(w, c.data.data(), r->read_count));
+    EXPECT_EQ(c.data.size(), w->consumed);
+    r->seen.push_back(c);
+    if (c.id == "STOP")
+        return CHUNK_STOP;
+    if (c.id == "FAIL")
+        return CHUNK_FAIL;
+    return CHUNK_NEXT;
+}
+
+// The walk's result over the given bytes, and where it left the stream.
+struct walked {
+    int result;
+    long position;
+};
+
+walked walk_bytes(const bytes &file, recorder &r)
+{
+    FILE *input = std::tmpfile();
+    EXPECT_NE(nullptr, input);
+    if (!file.empty()) {
+        EXPECT_EQ(1u, std::fwrite(file.data(), file.size(), 1, input));
+    }
+    std::rewind(input);
+    walked w;
+    w.result = walk_chunks(input, record_chunk, &r);
+    w.position = ftell(input);
+    std::fclose(input);
+    return w;
+}
+
+std::vector<std::string> ids(const recorder &r)
+{
+    std::vector<std::string> out;
+    for (const seen_chunk &c : r.seen)
+        out.push_back(c.id);
+    return out;
+}
+
+// Every parity of name and data length: exactly four chunks, and the walk
+// stops right after CHKS, whatever follows in the file.
+TEST(ChunkWalk, WritersPiecesWalkToTheirEnd)
+{
+    for (size_t name_length : {0u, 1u, 2u, 7u, 8u}) {
+        for (size_t data_length : {1u, 2u, 3u, 999u, 1000u}) {
+            SCOPED_TRACE("name " + std::to_string(name_length) + ", data " + std::to_string(data_length));
+            bytes data(data_length);
+            for (size_t i = 0; i < data_length; i++)
+                data[i] = (uint8_t)(i * 7 + 1);
+            bytes whole = piece(std::string(name_length, 'n'), data);
+            recorder r;
+            r.read_count = 2000;
+            walked w = walk_bytes(whole + chunk("JUNK", text_bytes("after the piece")), r);
+            EXPECT_EQ(WALK_DONE, w.result);
+            EXPECT_EQ((long)whole.size(), w.position) << "read past the CHKS chunk";
+            ASSERT_EQ((std::vector<std::string>{"INFO", "NAME", "BODY", "CHKS"}), ids(r));
+            EXPECT_EQ(28u, r.seen[0].length);
+            EXPECT_EQ(std::string(name_length, 'n'), std::string(r.seen[1].data.begin(), r.seen[1].data.end()));
+            EXPECT_EQ(data, r.seen[2].data);
+            EXPECT_EQ(be32(0), r.seen[3].data);
+        }
+    }
+}
+
+// Whatever part of its data a handler reads, the walk steps over the rest
+// and over the pad byte, and finds the next header where it is.
+TEST(ChunkWalk, StepsOverWhatTheHandlerLeft)
+{
+    bytes file = form(4 + 11 + 12 + 13 + 8, chunk("ODD3", text_bytes("abc")) + chunk("EVN4", text_bytes("defg")) +
+                                                chunk("ODD5", text_bytes("hijkl")) + chunk("EOF ", {}));
+    for (uint32_t count : {0u, 1u, 3u, 4u, 5u, 100u}) {
+        SCOPED_TRACE("reading " + std::to_string(count));
+        recorder r;
+        r.read_count = count;
+        EXPECT_EQ(WALK_DONE, walk_bytes(file, r).result);
+        ASSERT_EQ((std::vector<std::string>{"ODD3", "EVN4", "ODD5", "EOF "}), ids(r));
+        EXPECT_EQ(text_bytes(std::string("abc").substr(0, count)), r.seen[0].data);
+        EXPECT_EQ(text_bytes(std::string("hijkl").substr(0, count)), r.seen[2].data);
+        EXPECT_EQ((std::vector<long>{20, 32, 44, 58}), r.positions);
+    }
+}
+
+struct walk_case {
+    const char *name;
+    bytes file;
+    int result;
+    std::vector<std::string> ids;
+};
+
+const bytes INFO_CHUNK = chunk("INFO", bytes(28));
+
+const walk_case WALK_CASES[] = {
+    {"FORM length 4: nothing to walk", form(4, INFO_CHUNK), WALK_DONE, {}},
+    {"FORM length 3", form(3, INFO_CHUNK), WALK_DONE, {}},
+    {"FORM length 0", form(0, INFO_CHUNK), WALK_DONE, {}},
+    {"FORM length 5: one chunk", form(5, INFO_CHUNK + INFO_CHUNK), WALK_DONE, {"INFO"}},
+    {"FORM length of 2^31 + 4 is negative", form(0x80000004u, INFO_CHUNK), WALK_DONE, {}},
+    {"FORM length 0xFFFFFFFF is negative", form(0xFFFFFFFFu, INFO_CHUNK), WALK_DONE, {}},
+    {"FORM length 2^31 + 3 is just positive", form(0x80000003u, INFO_CHUNK), WALK_DONE, {"INFO"}},
+    {"pad byte not counted: one byte left walks on",
+     form(4 + 11 + 1, chunk("ODD1", text_bytes("abc")) + chunk("NEXT", {})), WALK_DONE, {"ODD1", "NEXT"}},
+    {"nothing left after the odd chunk stops",
+     form(4 + 11, chunk("ODD1", text_bytes("abc")) + chunk("NEXT", {})), WALK_DONE, {"ODD1"}},
+    {"chunk header cut short", form(100, INFO_CHUNK + text_bytes("BODY") + bytes{0, 0}), WALK_DONE, {"INFO"}},
+    {"end of file where a header is due", form(100, INFO_CHUNK), WALK_DONE, {"INFO"}},
+    {"data cut short", form(100, chunk_header("BODY", 50) + bytes(10)), WALK_DONE, {"BODY"}},
+    {"pad byte missing at the end", form(100, chunk_header("ODD1", 3) + text_bytes("abc")), WALK_DONE, {"ODD1"}},
+    {"length 2^31 in a small file", form(0x20, chunk_header("HUGE", 0x80000000u) + bytes(30)), WALK_DONE, {"HUGE"}},
+    {"length 0xFFFFFFFF (odd)", form(0x20, chunk_header("HUGE", 0xFFFFFFFFu) + bytes(30)), WALK_DONE, {"HUGE"}},
+    {"length + 8 wrapping to 0", form(0x20, chunk_header("WRAP", 0xFFFFFFF8u) + INFO_CHUNK), WALK_DONE, {"WRAP"}},
+    {"any id goes to the handler", form(100, chunk("EOF ", be32(1)) + chunk("XYZ?", {})), WALK_DONE, {"EOF ", "XYZ?"}},
+    {"handler stops the walk", form(100, chunk("STOP", {}) + INFO_CHUNK), WALK_DONE, {"STOP"}},
+    {"handler fails the piece", form(100, chunk("FAIL", {}) + INFO_CHUNK), WALK_FAILED, {"FAIL"}},
+    {"not FORM", text_bytes("FORX") + be32(40) + text_bytes("KRFA") + INFO_CHUNK, WALK_NOT_PIECE, {}},
+    {"not KRFA", text_bytes("FORM") + be32(40) + text_bytes("KRFB") + INFO_CHUNK, WALK_NOT_PIECE, {}},
+    {"lower-case ids differ", text_bytes("form") + be32(40) + text_bytes("krfa") + INFO_CHUNK, WALK_NOT_PIECE, {}},
+    {"11 bytes", text_bytes("FORM") + be32(40) + text_bytes("KRF"), WALK_NOT_PIECE, {}},
+    {"empty file", {}, WALK_NOT_PIECE, {}},
+};
+
+TEST(ChunkWalk, Table)
+{
+    for (const walk_case &c : WALK_CASES) {
+        SCOPED_TRACE(c.name);
+        recorder r;
+        r.read_count = 8;
+        EXPECT_EQ(c.result, walk_bytes(c.file, r).result);
+        EXPECT_EQ(c.ids, ids(r));
+    }
+}
+
+// A length beyond 2^31 moves the walk forward, not back: in a sparse file of
+// 3 GiB the next chunk is found past the skipped data and its pad byte.
+TEST(ChunkWalk, HugeLengthMovesForward)
+{
+    test_files::temp_dir dir;
+    std::string path = dir / "sparse";
+    const uint32_t huge = 0xC0000001u; // odd, so a pad byte follows
+    const off_t tail = 12 + 8 + (off_t)huge + 1;
+    // remaining starts at 16; 16 - (huge + 8) wraps to a positive 0x40000007.
+    bytes head = form(20, chunk_header("HUGE", huge));
+    bytes end = chunk("TAIL", text_bytes("ok"));
+    FILE *file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(nullptr, file);
+    ASSERT_EQ(0, ftruncate(fileno(file), tail + (off_t)end.size()));
+    ASSERT_EQ((ssize_t)head.size(), pwrite(fileno(file), head.data(), head.size(), 0));
+    ASSERT_EQ((ssize_t)end.size(), pwrite(fileno(file), end.data(), end.size(), tail));
+    std::fclose(file);
+
+    recorder r;
+    r.read_count = 2;
+    FILE *input = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(nullptr, input);
+    EXPECT_EQ(WALK_DONE, walk_chunks(input, record_chunk, &r));
+    std::fclose(input);
+    ASSERT_EQ((std::vector<std::string>{"HUGE", "TAIL"}), ids(r));
+    EXPECT_EQ(tail + 8, r.positions[1]);
+    EXPECT_EQ(text_bytes("ok"), r.seen[1].data);
+}
+
+} // namespace
