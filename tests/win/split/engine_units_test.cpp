@@ -1,0 +1,50 @@
+// The splitter's routines that need no window: the piece count shown under
+// the labels, and the removable-media question put to the DOS layer.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "platform/dos/dos.h"
+#include "win/split/split_engine.h"
+
+namespace {
+
+TEST(CountChunks, FollowsThePieceSizeRule)
+{
+    struct row {
+        int64_t size;
+        int32_t chunk;
+        size_t name_length;
+        int32_t expected;
+    } rows[] = {
+        {900, 1024, 12, 1},         // D = 936
+        {1000, 1024, 12, 2},
+        {936, 1024, 12, 1},
+        {937, 1024, 12, 2},
+        {1000, 1025, 12, 2},        // the lowest bit is cleared
+        {934, 1024, 13, 1},         // odd name: D = 1024 - 76 - 13 - 1 = 934
+        {935, 1024, 13, 2},
+        {0, 1024, 12, 0},
+        {1000, 88, 12, 0},          // no room for data
+        {0xFFFFFFFFLL, 700000, 12, 6137},
+        {0x100000000LL, 700000, 12, 0}, // beyond what a piece can describe
+    };
+    for (const row &r : rows)
+        EXPECT_EQ(count_chunks(r.size, r.chunk, r.name_length), r.expected)
+            << r.size << " " << r.chunk << " " << r.name_length;
+}
+
+TEST(IsRemovable, AsksTheDriveOfThePath)
+{
+    ASSERT_EQ(dos_reset("A=/tmp,removable;C=/,fixed", "/"), 1);
+    struct row {
+        const char *path;
+        int expected;
+    } rows[] = {
+        {"A:\\OUT", 1}, {"a:\\OUT", 1}, {"C:\\OUT", 0}, {"Q:\\OUT", 0}, {"[:\\OUT", 0}, {"\\OUT", 0},
+    };
+    for (const row &r : rows)
+        EXPECT_EQ(is_removable(r.path), r.expected) << r.path;
+}
+
+} // namespace

@@ -1,0 +1,216 @@
+// The main window of wkerfa as the user meets it: the state right after the
+// start, the panes following typed paths and double-clicks, the keyboard
+// ring, the chunk-size field and the file information under the labels.
+#include <algorithm>
+
+#include "platform/dos/dos.h"
+#include "tests/win/split/wkerfa_fixture.h"
+#include "win/shell/shell.h"
+
+namespace {
+
+bool listed(HWND list, const std::string &entry)
+{
+    std::vector<std::string> entries = driver_list(list);
+    return std::find(entries.begin(), entries.end(), entry) != entries.end();
+}
+
+using Start = WkerfaTest;
+
+TEST_F(Start, FocusFieldsDirectoriesAndNoInformation)
+{
+    EXPECT_EQ(driver_focus(), control(0));
+    EXPECT_EQ(driver_text(control(0)), "*.*");
+    EXPECT_EQ(driver_text(control(3)), "*.001");
+    EXPECT_EQ(driver_text(control(1)), "700000");
+    EXPECT_EQ(driver_text(control(8)), "C:\\");
+    EXPECT_EQ(driver_text(control(7)), "C:\\");
+    EXPECT_TRUE(listed(control(2), "[SUB]"));
+    EXPECT_TRUE(listed(control(2), "[-a-]"));
+    EXPECT_EQ(file_info, nullptr); // both values show "-------"
+}
+
+TEST_F(Start, AcceptWithWildcardsShowsTheErrorBoxAndStartsNothing)
+{
+    driver_on_modal([](const ModalRecord &) { return IDOK; });
+    accept();
+    ASSERT_EQ(driver_modals().size(), 1u);
+    const ModalRecord &box = driver_modals()[0];
+    EXPECT_EQ(box.message_box, 0);
+    EXPECT_EQ(box.template_name, "BadFilesBox");
+    EXPECT_EQ(box.caption, "Error");
+    EXPECT_EQ(box.text, "You must specify complete\npath names.");
+    EXPECT_EQ(box.buttons, std::vector<std::string>{"OK"});
+    EXPECT_EQ(busy, 0);
+    EXPECT_EQ(progress_window, 0);
+    EXPECT_EQ(driver_running(task), 1);
+}
+
+TEST_F(Start, MenuCommands)
+{
+    driver_on_modal([](const ModalRecord &) { return IDOK; });
+    ASSERT_TRUE(driver_menu(main, "File", "About Kerfa"));
+    ASSERT_EQ(driver_modals().size(), 1u);
+    EXPECT_EQ(driver_modals()[0].template_name, "AboutBox");
+    EXPECT_EQ(driver_modals()[0].caption, "About WKerfa");
+    EXPECT_NE(driver_modals()[0].text.find("Windows Kerfa File Application\nVersion 1.0"), std::string::npos);
+    ASSERT_TRUE(driver_menu(main, "File", "Exit"));
+    EXPECT_EQ(driver_wait_exit(task), 0);
+}
+
+TEST_F(Start, CancelAndTheCloseBoxEndTheProgram)
+{
+    ASSERT_TRUE(driver_click(control(6)));
+    EXPECT_EQ(driver_wait_exit(task), 0);
+    task = driver_start(WINMAIN, &module_resources);
+    main = driver_main_window(task);
+    ASSERT_TRUE(driver_close(main));
+    EXPECT_EQ(driver_wait_exit(task), 0);
+}
+
+using Panes = WkerfaTest;
+
+TEST_F(Panes, TypedPaths)
+{
+    dos_chdir("D:\\X"); // drive D's own current directory
+    struct row {
+        const char *typed;
+        const char *dir;
+        const char *name;
+        std::vector<std::string> listed, not_listed;
+    } rows[] = {
+        {"C:\\SUB\\*.TXT", "C:\\SUB", "*.TXT", {"A.TXT", "B.TXT", "[..]", "[-c-]"}, {"C.DAT"}},
+        {"D:*.TXT", "D:\\X", "*.TXT", {"D.TXT", "[..]"}, {}},
+        {"C:\\SUB", "C:\\SUB", "*.*", {"A.TXT", "C.DAT"}, {}},
+        {"C:\\NOWHERE\\*.*", "C:\\", "*.*", {"[SUB]"}, {}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.typed);
+        retype(0, r.typed);
+        EXPECT_EQ(driver_text(control(0)), r.typed); // what was typed stays
+        EXPECT_EQ(std::string(in_dir), r.dir);
+        EXPECT_EQ(driver_text(control(8)), r.dir);
+        for (const std::string &entry : r.listed)
+            EXPECT_TRUE(listed(control(2), entry)) << entry;
+        for (const std::string &entry : r.not_listed)
+            EXPECT_FALSE(listed(control(2), entry)) << entry;
+        // The file information found nothing for a pattern.
+        EXPECT_EQ(std::string(in_name), "*.*");
+    }
+}
+
+TEST_F(Panes, PlainNamesSelectAndInform)
+{
+    write("c/SUB/LONGER.DAT", std::string(5000, 'x'));
+    choose(0, "C:\\SUB\\", "LONGER.DAT");
+    EXPECT_EQ(std::string(in_name), "LONGER.DAT");
+    std::vector<std::string> entries = driver_list(control(2));
+    ASSERT_NE(driver_list_selection(control(2)), LB_ERR);
+    EXPECT_EQ(entries[(size_t)driver_list_selection(control(2))], "LONGER.DAT");
+    ASSERT_NE(file_info, nullptr);
+    EXPECT_EQ(file_info->size, 5000);
+    EXPECT_EQ(file_info->count, 1);
+
+    // A subdirectory's name: information with a count of 0.
+    choose(0, "C:\\", "SUB");
+    ASSERT_NE(file_info, nullptr);
+    EXPECT_EQ(file_info->regular, 0);
+    EXPECT_EQ(file_info->count, 0);
+    EXPECT_EQ(std::string(in_name), "SUB");
+
+    // Clearing a field changes nothing.
+    retype(0, "");
+    EXPECT_EQ(std::string(in_dir), "C:\\");
+    EXPECT_EQ(std::string(in_name), "SUB");
+}
+
+TEST_F(Panes, DoubleClicks)
+{
+    retype(0, "C:\\SUB\\*.*");
+    ASSERT_TRUE(driver_dblclick_item(control(2), "A.TXT"));
+    EXPECT_EQ(std::string(in_name), "A.TXT");
+    EXPECT_EQ(driver_text(control(0)), "A.TXT");
+    EXPECT_EQ(std::string(in_dir), "C:\\SUB");
+
+    ASSERT_TRUE(driver_dblclick_item(control(2), "[..]"));
+    EXPECT_EQ(std::string(in_dir), "C:\\");
+    EXPECT_EQ(driver_text(control(8)), "C:\\");
+    EXPECT_EQ(driver_text(control(0)), "*.*");
+
+    ASSERT_TRUE(driver_dblclick_item(control(4), "[-a-]"));
+    EXPECT_EQ(std::string(out_dir), "A:\\");
+    EXPECT_EQ(driver_text(control(7)), "A:\\");
+    EXPECT_EQ(driver_text(control(3)), "*.001");
+    EXPECT_EQ(std::string(in_dir), "C:\\"); // the other pane stays
+
+    // A single click selects and changes no pane state.
+    ASSERT_TRUE(driver_click_item(control(2), "[SUB]"));
+    EXPECT_EQ(std::string(in_dir), "C:\\");
+}
+
+TEST_F(Panes, ADirectoryTooDeepForThePaneIsNotEntered)
+{
+    std::string deep = "c/" + std::string(40, 'L') + "/" + std::string(40, 'M');
+    std::filesystem::create_directories(host(deep));
+    retype(0, "C:\\" + std::string(40, 'L') + "\\*.*");
+    ASSERT_TRUE(driver_dblclick_item(control(2), ("[" + std::string(40, 'M') + "]").c_str()));
+    EXPECT_EQ(std::string(in_dir), "C:\\" + std::string(40, 'L'));
+}
+
+using Ring = WkerfaTest;
+
+TEST_F(Ring, TabBothWays)
+{
+    for (int id : {1, 2, 3, 4, 5, 6, 0}) {
+        driver_key(VK_TAB);
+        EXPECT_EQ(driver_focus(), control(id)) << id;
+    }
+    driver_key(VK_TAB, DRIVER_SHIFT);
+    EXPECT_EQ(driver_focus(), control(6));
+    driver_key(VK_TAB, DRIVER_SHIFT);
+    EXPECT_EQ(driver_focus(), control(5));
+}
+
+TEST_F(Ring, FocusComesBackToTheLastRingControl)
+{
+    driver_key(VK_TAB);
+    driver_key(VK_TAB);
+    ASSERT_EQ(driver_focus(), control(2));
+    driver_on_modal([](const ModalRecord &) { return IDOK; });
+    ASSERT_TRUE(driver_menu(main, "File", "About Kerfa"));
+    EXPECT_EQ(driver_focus(), control(2));
+}
+
+TEST_F(Ring, ChunkSize)
+{
+    struct row {
+        const char *typed, *shown;
+        int32_t value;
+    } rows[] = {
+        {"500", "700000", 700000}, {"1024", "1024", 1024},     {"ABC", "700000", 700000},
+        {"-5000", "700000", 700000}, {"2048X", "2048", 2048}, {"99999999999", "2147483647", INT32_MAX},
+    };
+    for (const row &r : rows) {
+        set_chunk(r.typed);
+        EXPECT_EQ(driver_text(control(1)), r.shown) << r.typed;
+        EXPECT_EQ(max_chunk, r.value) << r.typed;
+    }
+}
+
+TEST_F(Ring, FileInformationFollowsTheChunkSize)
+{
+    // A 12-character path: C:\ABCDE.DAT.
+    write("c/ABCDE.DAT", std::string(900, 'x'));
+    retype(0, "ABCDE.DAT");
+    set_chunk("1024");
+    ASSERT_NE(file_info, nullptr);
+    EXPECT_EQ(file_info->size, 900);
+    EXPECT_EQ(file_info->count, 1);
+
+    write("c/ABCDE.DAT", std::string(1000, 'x'));
+    set_chunk("1025"); // a new chunk size looks again: D = 936, two pieces
+    EXPECT_EQ(file_info->size, 1000);
+    EXPECT_EQ(file_info->count, 2);
+}
+
+} // namespace

@@ -1,0 +1,278 @@
+// Splits through the window, end to end: the pieces against those kerfa
+// writes for the same input name (and joined by mendra), the progress bars
+// and the disk prompts on a removable drive, Cancel and the other inputs
+// that arrive while a split runs, and the failures that end the run or the
+// program.
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <functional>
+#include <ostream>
+
+#include "tests/win/split/wkerfa_fixture.h"
+#include "win/shell/layout.h"
+#include "win/shell/shell.h"
+
+namespace {
+
+class Split : public WkerfaTest {
+protected:
+    void split(const std::string &input_dir, const std::string &input_name, const std::string &output_dir,
+               const std::string &base, const std::string &chunk)
+    {
+        choose(0, input_dir, input_name);
+        choose(3, output_dir, base);
+        set_chunk(chunk);
+        accept();
+    }
+
+    // The message boxes shown, by their texts.
+    std::vector<std::string> box_texts() const
+    {
+        std::vector<std::string> texts;
+        for (const ModalRecord &m : driver_modals())
+            texts.push_back(m.text);
+        return texts;
+    }
+
+    int64_t size_of(const std::string &below) const
+    {
+        struct stat status;
+        return stat(host(below).c_str(), &status) == 0 ? (int64_t)status.st_size : -1;
+    }
+};
+
+// C:\SUB\DATA.BIN is 15 characters: D = 1024 - 76 - 15 - 1 = 932, so 2501
+// bytes make pieces of 932, 932 and 637 data bytes.
+const size_t DATA_SIZE = 2501;
+const int64_t FULL_PIECE = 1024;
+
+TEST_F(Split, PiecesAreKerfasAndMendraJoinsThem)
+{
+    const std::string data = sample_bytes(DATA_SIZE, 1);
+    write("c/SUB/DATA.BIN", data);
+    // kerfa is given the same name string: a host file literally named so.
+    std::filesystem::create_directories(host("k"));
+    write("k/C:\\SUB\\DATA.BIN", data);
+    struct utimbuf times = {1000000000, 1000000000};
+    ASSERT_EQ(utime(host("c/SUB/DATA.BIN").c_str(), &times), 0);
+    ASSERT_EQ(utime(host("k/C:\\SUB\\DATA.BIN").c_str(), &times), 0);
+
+    split("C:\\SUB\\", "DATA.BIN", "C:\\", "OUT.001", "1024");
+    EXPECT_TRUE(driver_modals().empty()); // a fixed drive: no prompts, and no reports
+    EXPECT_EQ(busy, 0);
+    EXPECT_EQ(progress_window, 0);
+    ASSERT_TRUE(exists("c/OUT.003"));
+    EXPECT_FALSE(exists("c/OUT.004"));
+
+    run_result kerfa = run_program(host("k"), KERFA_PATH, {"C:\\SUB\\DATA.BIN", "OUT", "1024"});
+    ASSERT_EQ(kerfa.status, 0) << kerfa.out;
+    for (const char *piece : {"OUT.001", "OUT.002", "OUT.003"}) {
+        SCOPED_TRACE(piece);
+        EXPECT_EQ(size_of(std::string("c/") + piece), size_of(std::string("k/") + piece));
+        EXPECT_TRUE(read(std::string("c/") + piece) == read(std::string("k/") + piece));
+    }
+    EXPECT_EQ(size_of("c/OUT.001"), FULL_PIECE);
+
+#ifdef MENDRA_PATH
+    run_result mendra = run_program(host("c"), MENDRA_PATH, {"OUT", host("joined")});
+    ASSERT_EQ(mendra.status, 0) << mendra.out;
+    EXPECT_TRUE(read("joined") == data);
+#endif
+}
+
+TEST_F(Split, ProgressAndDiskPromptsOnARemovableDrive)
+{
+    write("c/SUB/DATA.BIN", sample_bytes(DATA_SIZE, 2));
+    std::vector<std::string> states;
+    HWND progress = 0;
+    // Before each piece the box shows over the progress window: its upper
+    // half shows the pieces done so far, its lower half is empty again.
+    driver_on_modal([&](const ModalRecord &box) {
+        progress = progress_window;
+        RECT client;
+        GetClientRect(progress, &client);
+        int16_t cw = fixed_metrics.tmAveCharWidth, ch = fixed_metrics.tmHeight;
+        place bar = progress_bar(client.right, client.bottom, cw, ch);
+        int upper = bar.y + bar.height / 4, lower = bar.y + (3 * bar.height) / 4;
+        std::string state = box.caption + "|" + box.text;
+        for (int percent : {0, 33, 66}) {
+            int edge = bar.x + bar_extent(percent, bar.width);
+            if (percent > 0)
+                state += driver_pixel(progress, edge - 2, upper) == RGB(0, 0, 0) ? " black" : " white";
+            state += driver_pixel(progress, edge + 2, upper) == RGB(0, 0, 0) ? " black" : " white";
+        }
+        state += driver_pixel(progress, bar.x + 2, lower) == RGB(255, 255, 255) ? " empty" : " filled";
+        states.push_back(state);
+        EXPECT_EQ(box.type, (UINT)(MB_OK | MB_ICONINFORMATION));
+        return IDOK;
+    });
+    driver_record_messages(1);
+    split("C:\\SUB\\", "DATA.BIN", "A:\\", "OUT", "1024");
+    driver_record_messages(0);
+
+    EXPECT_EQ(states, (std::vector<std::string>{
+                          "Kerfa File Message|Please insert disk 1\n white white white white white empty",
+                          "Kerfa File Message|Please insert disk 2\n black black white white white empty",
+                          "Kerfa File Message|Please insert disk 3\n black black black black white empty",
+                      }));
+    ASSERT_TRUE(exists("a/OUT.003"));
+
+    // After every piece: the piece bar back to 0 of its (B + buffersize) /
+    // buffersize blocks, then the pieces done.
+    std::vector<std::pair<int, int>> after;
+    for (const MessageRecord &m : driver_messages())
+        if (m.hwnd == progress && (m.message == PROGRESS_TOTAL || (m.message == PROGRESS_PIECE && m.wParam == 0)))
+            after.push_back({m.message == PROGRESS_TOTAL ? (int)m.wParam : 0, (int)m.lParam});
+    EXPECT_EQ(after, (std::vector<std::pair<int, int>>{{0, 2}, {1, 3}, {0, 2}, {2, 3}, {0, 1}, {3, 3}}));
+}
+
+// What arrives while the second of three pieces waits for its disk.
+struct busy_row {
+    const char *name;
+    std::function<void(HWND main)> act;
+    int pieces;  // pieces written whole
+    int short_piece;
+    int ended;   // the program ended (status 0) after the split
+    size_t prompts;
+};
+
+void PrintTo(const busy_row &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class WhileBusy : public Split, public ::testing::WithParamInterface<busy_row> {};
+
+TEST_P(WhileBusy, TheSplitAndTheProgram)
+{
+    const busy_row &row = GetParam();
+    write("c/SUB/DATA.BIN", sample_bytes(DATA_SIZE, 3));
+    driver_on_modal([&](const ModalRecord &box) {
+        if (box.text == "Please insert disk 2\n")
+            row.act(main);
+        return IDOK;
+    });
+    split("C:\\SUB\\", "DATA.BIN", "A:\\", "OUT", "1024");
+    if (row.ended)
+        EXPECT_EQ(driver_wait_exit(task), 0);
+    else
+        EXPECT_EQ(driver_running(task), 1);
+    EXPECT_EQ(driver_modals().size(), row.prompts);
+
+    const char *names[] = {"a/OUT.001", "a/OUT.002", "a/OUT.003"};
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(names[i]);
+        if (i < row.pieces)
+            EXPECT_EQ(size_of(names[i]), i < 2 ? FULL_PIECE : 76 + 16 + 637 + 1);
+        else if (i == row.pieces && row.short_piece)
+            EXPECT_EQ(size_of(names[i]), 76 + 16); // header and CHKS: no data copied
+        else
+            EXPECT_FALSE(exists(names[i]));
+    }
+}
+
+void press_progress_cancel(HWND)
+{
+    HWND button = driver_find(6, progress_window);
+    PostMessage(progress_window, WM_COMMAND, 6, MAKELPARAM(button, BN_CLICKED));
+}
+
+void press_main(HWND main, int id)
+{
+    PostMessage(main, WM_COMMAND, (WPARAM)id, MAKELPARAM(driver_find(id, main), BN_CLICKED));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, WhileBusy,
+    ::testing::Values(
+        busy_row{"ProgressCancel", press_progress_cancel, 1, 1, 0, 2},
+        busy_row{"SecondAccept", [](HWND main) { press_main(main, 5); }, 3, 0, 0, 3},
+        busy_row{"MainCancel", [](HWND main) { press_main(main, 6); }, 1, 1, 1, 2},
+        busy_row{"MenuExit", [](HWND main) { PostMessage(main, WM_COMMAND, (WPARAM)IDM_EXIT, 0L); }, 1, 1, 1, 2},
+        busy_row{"CloseBox", [](HWND main) { PostMessage(main, WM_CLOSE, 0, 0L); }, 1, 1, 1, 2}),
+    [](const ::testing::TestParamInfo<busy_row> &p) { return std::string(p.param.name); });
+
+TEST_F(Split, ACancelledSetDoesNotJoin)
+{
+    write("c/SUB/DATA.BIN", sample_bytes(DATA_SIZE, 4));
+    driver_on_modal([&](const ModalRecord &box) {
+        if (box.text == "Please insert disk 2\n")
+            press_progress_cancel(main);
+        return IDOK;
+    });
+    split("C:\\SUB\\", "DATA.BIN", "A:\\", "OUT", "1024");
+    ASSERT_TRUE(exists("a/OUT.002"));
+#ifdef MENDRA_PATH
+    run_result mendra = run_program(host("a"), MENDRA_PATH, {"OUT", host("joined")});
+    EXPECT_EQ(mendra.status, 20) << mendra.out;
+#endif
+}
+
+TEST_F(Split, AnEmptyFileWritesNoPiece)
+{
+    write("c/EMPTY.DAT", "");
+    split("C:\\", "EMPTY.DAT", "C:\\", "OUT", "1024");
+    EXPECT_TRUE(driver_modals().empty());
+    EXPECT_FALSE(exists("c/OUT.001"));
+    EXPECT_EQ(progress_window, 0);
+    EXPECT_EQ(driver_running(task), 1);
+}
+
+// Failures: those before the piece loop end the program with status 20,
+// those inside it end the run and the window stays.
+struct failure_row {
+    const char *name;
+    const char *input_dir, *input_name, *base;
+    std::function<void(WkerfaTest &)> before_accept;
+    const char *report;
+    int status; // -1: the program goes on
+};
+
+void PrintTo(const failure_row &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class Failures : public Split, public ::testing::WithParamInterface<failure_row> {};
+
+TEST_P(Failures, ReportAndOutcome)
+{
+    const failure_row &row = GetParam();
+    write("c/SUB/DATA.BIN", sample_bytes(DATA_SIZE, 5));
+    write("c/DATA.001", sample_bytes(3000, 6));
+    driver_on_modal([](const ModalRecord &) { return IDOK; });
+    choose(0, row.input_dir, row.input_name);
+    choose(3, "C:\\", row.base);
+    set_chunk("1024");
+    row.before_accept(*this);
+    accept();
+    ASSERT_EQ(driver_modals().size(), 1u);
+    EXPECT_EQ(driver_modals()[0].caption, "Kerfa File Message");
+    EXPECT_EQ(driver_modals()[0].text, row.report);
+    if (row.status < 0)
+        EXPECT_EQ(driver_running(task), 1);
+    else
+        EXPECT_EQ(driver_wait_exit(task), row.status);
+    EXPECT_EQ(progress_window, 0);
+}
+
+void nothing_more(WkerfaTest &) {}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Failures,
+    ::testing::Values(
+        failure_row{"Directory", "C:\\", "SUB", "OUT", nothing_more, "File is a directory\n", 20},
+        failure_row{"Vanished", "C:\\SUB\\", "DATA.BIN", "OUT",
+                    [](WkerfaTest &test) { std::filesystem::remove(test.host("c/SUB/DATA.BIN")); },
+                    "File not found 'C:\\SUB\\DATA.BIN'\n", 20},
+        failure_row{"Unreadable", "C:\\SUB\\", "DATA.BIN", "OUT",
+                    [](WkerfaTest &test) { chmod(test.host("c/SUB/DATA.BIN").c_str(), 0); }, "File is not readable\n", 20},
+        failure_row{"PieceCannotBeCreated", "C:\\SUB\\", "DATA.BIN", "OUT",
+                    [](WkerfaTest &test) { std::filesystem::create_directories(test.host("c/OUT.001")); },
+                    "Output file \"C:\\OUT.001\" could not be opened\n", -1},
+        failure_row{"PieceWouldBeTheInput", "C:\\", "DATA.001", "DATA", nothing_more,
+                    "Output file \"C:\\DATA.001\" is the input file; it is not overwritten.\n", -1}),
+    [](const ::testing::TestParamInfo<failure_row> &p) { return std::string(p.param.name); });
+
+} // namespace

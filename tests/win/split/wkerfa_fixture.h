@@ -1,0 +1,50 @@
+// What the headless tests of wkerfa share: a drive table of scratch
+// directories (A: removable, C: and D: fixed), the program started through
+// the test driver, helpers that act on its controls the way a user does, and
+// the built command-line programs run as processes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/win/test_driver.h"
+
+class WkerfaTest : public ::testing::Test {
+public:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The host path of a file below a drive's directory ("c/SUB/A.TXT").
+    std::string host(const std::string &below) const { return root + "/" + below; }
+    void write(const std::string &below, const std::string &bytes) const;
+    std::string read(const std::string &below) const;
+    bool exists(const std::string &below) const;
+
+    HWND control(int id) const { return driver_find(id, main); }
+    // Replaces a field's text as a user does: the old text selected, the new
+    // one typed over it key by key.
+    void retype(int id, const std::string &text);
+    // A pane to a typed directory, then a plain name typed into its field.
+    void choose(int field, const std::string &directory, const std::string &name);
+    // The chunk-size field given text, then left with Tab.
+    void set_chunk(const std::string &text);
+    // Presses Accept and runs until the program waits again.
+    void accept() { driver_click(control(5)); }
+
+    std::string root;
+    int task = 0;
+    HWND main = 0;
+};
+
+// A pseudo-random block of bytes, the same for the same seed.
+std::string sample_bytes(size_t size, unsigned seed);
+
+struct run_result {
+    std::string out;
+    int status;
+};
+// Runs a program with arguments in a directory, standard input empty.
+run_result run_program(const std::string &dir, const std::string &program, const std::vector<std::string> &args);
