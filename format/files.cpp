@@ -52,6 +52,14 @@ FILE *fileopen(const char *name, int write)
     return stream;
 }
 
+FILE *fileopen_direct(const char *name)
+{
+    FILE *stream = rtl_fopen(name, "rb");
+    if (stream)
+        setvbuf(stream, nullptr, _IONBF, 0);
+    return stream;
+}
+
 uint32_t fileread(void *buffer, uint16_t size, uint16_t count, FILE *stream)
 {
     return (uint32_t)std::fread(buffer, size, count, stream);

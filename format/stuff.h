@@ -28,6 +28,10 @@ void free_buffers(void);
 
 // Opens "wb" when write is non-zero, "rb" otherwise; null on failure.
 FILE *fileopen(const char *name, int write);
+// Opens name "rb" without a stream buffer, for a reader that moves the data in
+// blocks of buffersize: each block then goes from the file straight into the
+// transfer buffer, with no copy in between. Null on failure.
+FILE *fileopen_direct(const char *name);
 uint32_t fileread(void *buffer, uint16_t size, uint16_t count, FILE *stream);
 uint32_t filewrite(const void *buffer, uint16_t size, uint16_t count, FILE *stream);
 int fileclose(FILE *stream);

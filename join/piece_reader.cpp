@@ -233,7 +233,7 @@ int read_piece(int32_t unit)
     if (!piece_name(filename, std::strlen(base_name) + PIECE_SUFFIX_ROOM, base_name, (uint32_t)unit + 1))
         return 0;
     FILE *input;
-    while (!(input = fileopen(filename, 0))) {
+    while (!(input = fileopen_direct(filename))) {
         if (join_ui->disk_prompt(filename)) {
             if (join_ui->missing_text)
                 join_ui->report(join_ui->missing_text, filename);
