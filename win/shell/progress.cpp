@@ -38,6 +38,27 @@ int percent_of(WPARAM done, LPARAM all)
     return all == 0 ? 0 : (int)((int32_t)done * 100 / all);
 }
 
+// A new percentage changes one half of the bar between its old and its new
+// extent: only that stripe is invalidated, so the text, the outline and the
+// buttons (which this window does not clip) are not painted again before
+// every block of the work.
+void show_percent(HWND hwnd, int *shown, int percent, int lower_half)
+{
+    if (*shown == percent)
+        return;
+    struct place bar = progress_bar((int16_t)(progress_rect.right - progress_rect.left),
+                                    (int16_t)(progress_rect.bottom - progress_rect.top), unit_width(), unit_height());
+    int16_t was = bar_extent(*shown, bar.width);
+    int16_t now = bar_extent(percent, bar.width);
+    *shown = percent;
+    int16_t middle = (int16_t)(bar.y + bar.height / 2);
+    RECT stripe;
+    // The white rest of the lower half starts one pixel after the grey.
+    SetRect(&stripe, bar.x + (was < now ? was : now), lower_half ? middle : bar.y,
+            bar.x + (was < now ? now : was) + 2, lower_half ? bar.y + bar.height : middle + 1);
+    InvalidateRect(hwnd, &stripe, FALSE);
+}
+
 void create_buttons(HWND hwnd)
 {
     HINSTANCE owner = GetWindowWord(hwnd, GWW_HINSTANCE);
@@ -73,10 +94,13 @@ void on_paint(HWND hwnd)
     GetClientRect(hwnd, &client);
     struct place bar = progress_bar((int16_t)(client.right - client.left), (int16_t)(client.bottom - client.top),
                                     unit_width(), unit_height());
-    const char *text = program_settings.progress_text;
-    int length = (int)std::strlen(text);
-    int16_t text_width = (int16_t)LOWORD(GetTextExtent(hdc, text, length));
-    TextOut(hdc, bar.x + (int16_t)(bar.width - text_width) / 2, unit_height() / 2, text, length);
+    // The text stands above the bar; a paint of the bar alone leaves it.
+    if (paint.rcPaint.top < bar.y) {
+        const char *text = program_settings.progress_text;
+        int length = (int)std::strlen(text);
+        int16_t text_width = (int16_t)LOWORD(GetTextExtent(hdc, text, length));
+        TextOut(hdc, bar.x + (int16_t)(bar.width - text_width) / 2, unit_height() / 2, text, length);
+    }
 
     int16_t right = (int16_t)(bar.x + bar.width);
     int16_t bottom = (int16_t)(bar.y + bar.height);
@@ -118,12 +142,10 @@ LRESULT PASCAL PROGRESSPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         }
         return DefWindowProc(hwnd, message, wParam, lParam);
     case PROGRESS_TOTAL:
-        overall_percent = percent_of(wParam, lParam);
-        InvalidateRect(hwnd, &progress_rect, FALSE);
+        show_percent(hwnd, &overall_percent, percent_of(wParam, lParam), 0);
         return 0;
     case PROGRESS_PIECE:
-        piece_percent = percent_of(wParam, lParam);
-        InvalidateRect(hwnd, &progress_rect, FALSE);
+        show_percent(hwnd, &piece_percent, percent_of(wParam, lParam), 1);
         return 0;
     default:
         return DefWindowProc(hwnd, message, wParam, lParam);
