@@ -1,7 +1,6 @@
 // What the headless tests of wkerfa share: a drive table of scratch
 // directories (A: removable, C: and D: fixed), the program started through
-// the test driver, helpers that act on its controls the way a user does, and
-// the built command-line programs run as processes.
+// the test driver, and helpers that act on its controls the way a user does.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "platform/win/test_driver.h"
+#include "tests/win/split/processes.h"
 
 class WkerfaTest : public ::testing::Test {
 public:
@@ -38,13 +38,3 @@ public:
     int task = 0;
     HWND main = 0;
 };
-
-// A pseudo-random block of bytes, the same for the same seed.
-std::string sample_bytes(size_t size, unsigned seed);
-
-struct run_result {
-    std::string out;
-    int status;
-};
-// Runs a program with arguments in a directory, standard input empty.
-run_result run_program(const std::string &dir, const std::string &program, const std::vector<std::string> &args);
