@@ -49,6 +49,12 @@ void driver_pump(void);
 void driver_advance(uint32_t ms);
 DWORD driver_now(void);
 
+// Runs `hook` on the test's side whenever a task's PeekMessage finds its
+// queue empty (the pump of a program's work loop), with the task held; the
+// hook may act (click Cancel, say) and those actions are handled at once.
+// The hook is not called again while it runs. Null removes it.
+void driver_on_peek(std::function<void()> hook);
+
 // ---- Finding windows -------------------------------------------------------
 
 // The task's main window: the first visible top-level window it created

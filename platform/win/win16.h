@@ -429,6 +429,7 @@ typedef struct tagTEXTMETRIC {
 #define SS_SIMPLE 0x0BL
 #define SS_LEFTNOWORDWRAP 0x0CL
 #define SS_NOPREFIX 0x80L
+#define STM_SETICON (WM_USER + 0)
 
 // Dialog messages (sent to a dialog window).
 #define DM_GETDEFID (WM_USER + 0)

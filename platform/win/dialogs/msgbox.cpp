@@ -1,0 +1,156 @@
+// MessageBox: a modal dialog laid out for its text (line breaks kept), the
+// icon of its MB_ICON flag and the buttons of its type, centred on the
+// screen, owned by the top-level window of the owner given; it answers the
+// id of the button pressed. Escape answers IDCANCEL where there is a Cancel
+// button, IDOK in a box with OK alone.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/win/dialogs/dialog_internal.h"
+
+namespace {
+
+struct Button {
+    const char *text;
+    int id;
+};
+
+std::vector<Button> buttons_of(UINT type)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        return {{"OK", IDOK}, {"Cancel", IDCANCEL}};
+    case MB_ABORTRETRYIGNORE:
+        return {{"&Abort", IDABORT}, {"&Retry", IDRETRY}, {"&Ignore", IDIGNORE}};
+    case MB_YESNOCANCEL:
+        return {{"&Yes", IDYES}, {"&No", IDNO}, {"Cancel", IDCANCEL}};
+    case MB_YESNO:
+        return {{"&Yes", IDYES}, {"&No", IDNO}};
+    case MB_RETRYCANCEL:
+        return {{"&Retry", IDRETRY}, {"Cancel", IDCANCEL}};
+    }
+    return {{"OK", IDOK}};
+}
+
+LPCSTR icon_of(UINT type)
+{
+    switch (type & MB_ICONMASK) {
+    case MB_ICONHAND:
+        return IDI_HAND;
+    case MB_ICONQUESTION:
+        return IDI_QUESTION;
+    case MB_ICONEXCLAMATION:
+        return IDI_EXCLAMATION;
+    case MB_ICONASTERISK:
+        return IDI_ASTERISK;
+    }
+    return nullptr;
+}
+
+bool has_cancel(UINT type)
+{
+    UINT t = type & MB_TYPEMASK;
+    return t == MB_OKCANCEL || t == MB_YESNOCANCEL || t == MB_RETRYCANCEL;
+}
+
+UINT box_type = 0;
+
+LRESULT msgbox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_INITDIALOG) {
+        for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            if ((SendMessage(c, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON))
+                SetFocus(c);
+        return FALSE;
+    }
+    if (message != WM_COMMAND)
+        return FALSE;
+    const ModalInfo *info = modal_info(hwnd);
+    UINT type = info ? info->type : box_type;
+    int id = wParam;
+    if (id == IDCANCEL && !has_cancel(type) && !GetDlgItem(hwnd, IDCANCEL)) {
+        if ((type & MB_TYPEMASK) != MB_OK)
+            return TRUE;
+        id = IDOK;
+    }
+    EndDialog(hwnd, id);
+    return TRUE;
+}
+
+} // namespace
+
+int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+{
+    std::string body = text ? text : "";
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= body.size()) {
+        size_t nl = body.find('\n', start);
+        if (nl == std::string::npos)
+            nl = body.size();
+        lines.push_back(body.substr(start, nl - start));
+        start = nl + 1;
+    }
+    if (lines.size() > 1 && lines.back().empty())
+        lines.pop_back();
+    int text_w = 0;
+    int line_h = HIWORD(GetTextExtent(0, "X", 1));
+    for (const std::string &l : lines)
+        text_w = std::max(text_w, (int)LOWORD(GetTextExtent(0, l.c_str(), (int)l.size())));
+    int text_h = (int)lines.size() * line_h;
+    LPCSTR icon = icon_of(type);
+    const int margin = 16, icon_size = 32, button_w = 64, button_h = 24, gap = 12;
+    std::vector<Button> buttons = buttons_of(type);
+    int row_w = (int)buttons.size() * button_w + ((int)buttons.size() - 1) * gap;
+    int text_x = margin + (icon ? icon_size + margin : 0);
+    int body_h = std::max(text_h, icon ? icon_size : 0);
+    int caption_w = caption ? (int)LOWORD(GetTextExtent(0, caption, (int)std::string(caption).size())) + 48 : 0;
+    int client_w = std::max({text_x + text_w + margin + 4, row_w + 2 * margin, caption_w});
+    int button_y = margin + body_h + margin;
+    int client_h = button_y + button_h + gap;
+
+    HWND top = owner;
+    while (top && (GetWindowLong(top, GWL_STYLE) & WS_CHILD))
+        top = GetParent(top);
+    HINSTANCE instance = top ? GetWindowWord(top, GWW_HINSTANCE) : 0;
+    int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    FARPROC proc = MakeProcInstance(msgbox_proc, instance);
+    box_type = type;
+    HWND box = dialog_window(caption ? caption : "Error", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                             (sw - client_w) / 2, (sh - client_h) / 2 - 20, client_w, client_h, top, instance, proc);
+    if (!box) {
+        FreeProcInstance(proc);
+        return 0;
+    }
+    RECT outer;
+    GetWindowRect(box, &outer);
+    SetWindowPos(box, 0, (sw - (outer.right - outer.left)) / 2, (sh - (outer.bottom - outer.top)) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);
+    if (icon) {
+        HWND ic = CreateWindow("static", "", WS_CHILD | WS_VISIBLE | SS_ICON, margin,
+                               margin + (body_h - icon_size) / 2, icon_size, icon_size, box, (HMENU)0xFFFE, instance,
+                               nullptr);
+        SendMessage(ic, STM_SETICON, LoadIcon(0, icon), 0);
+    }
+    CreateWindow("static", body.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, text_x,
+                 margin + (body_h - text_h) / 2, text_w + 4, text_h, box, (HMENU)0xFFFF, instance, nullptr);
+    int def = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
+    int x = (client_w - row_w) / 2;
+    for (int i = 0; i < (int)buttons.size(); i++) {
+        DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        CreateWindow("button", buttons[(size_t)i].text, style, x, button_y, button_w, button_h, box,
+                     (HMENU)(WORD)buttons[(size_t)i].id, instance, nullptr);
+        x += button_w + gap;
+    }
+    ModalInfo info;
+    info.message_box = 1;
+    info.text = body;
+    info.type = type;
+    info.owner = top;
+    modal_register(box, info);
+    int on_quit = has_cancel(type) ? IDCANCEL : buttons[0].id;
+    int result = dialog_run(box, top, 0, on_quit);
+    FreeProcInstance(proc);
+    return result;
+}

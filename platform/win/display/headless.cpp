@@ -1,0 +1,63 @@
+// The headless display: surfaces live only in memory, input events come
+// from inject() (the test driver), and the clock moves only when told, so a
+// run is the same every time. present() has nothing to show.
+#include <deque>
+
+#include "platform/win/display/display.h"
+
+namespace display {
+
+namespace {
+
+class HeadlessDisplay : public Headless {
+public:
+    HeadlessDisplay(int w, int h) : width_(w), height_(h) {}
+
+    int screen_width() override { return width_; }
+    int screen_height() override { return height_; }
+    int create_surface(const Surface *, int, int, const char *) override { return ++last_id_; }
+    void destroy_surface(int) override {}
+    void surface_changed(int, const Surface *, int, int) override {}
+    void set_title(int, const char *) override {}
+    void show(int, bool) override {}
+    void raise_and_focus(int) override {}
+    void present(int, const Rect &) override {}
+    void flush() override {}
+
+    bool poll(Event *event) override
+    {
+        if (events_.empty())
+            return false;
+        *event = events_.front();
+        events_.pop_front();
+        return true;
+    }
+
+    // Nothing else can bring an event, so waiting never helps.
+    bool wait(Event *event, int) override { return poll(event); }
+    uint32_t now() override { return clock_; }
+
+    void inject(const Event &event) override
+    {
+        events_.push_back(event);
+        events_.back().time = clock_;
+    }
+    void advance(uint32_t ms) override { clock_ += ms; }
+    void set_time(uint32_t ms) override { clock_ = ms; }
+    int pending() override { return (int)events_.size(); }
+
+private:
+    int width_, height_;
+    int last_id_ = 0;
+    uint32_t clock_ = 1000;
+    std::deque<Event> events_;
+};
+
+} // namespace
+
+std::unique_ptr<Headless> make_headless(int screen_width, int screen_height)
+{
+    return std::make_unique<HeadlessDisplay>(screen_width, screen_height);
+}
+
+} // namespace display

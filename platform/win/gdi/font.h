@@ -1,0 +1,45 @@
+// The fonts of the renderer: DejaVu Sans as the system font and DejaVu Sans
+// Mono as the fixed font, found through fontconfig and rasterised by
+// FreeType without anti-aliasing, at the cell sizes of the Windows 3.1 VGA
+// fonts (both 16 pixels high; 7 and 8 pixels average width). Glyphs are
+// made once per character and kept.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/win/win16.h"
+
+namespace gdi {
+
+struct Glyph {
+    int width = 0, height = 0; // of the mask
+    int left = 0, top = 0;     // mask origin relative to the pen position and the baseline (top up)
+    int advance = 0;
+    std::vector<uint8_t> mask; // width * height, 1 where ink
+};
+
+enum class FontKind { system, fixed, large_bold };
+
+class Font {
+public:
+    // The font of a kind, made at first use; null when no font file could be
+    // loaded (then text is measured with the fixed cell and drawn as boxes).
+    static Font *get(FontKind kind);
+
+    const TEXTMETRIC &metrics() const { return metrics_; }
+    const Glyph &glyph(unsigned char c);
+    int text_width(const char *text, int count);
+
+    Font(const char *family, int pixel_size, int height, int ascent, int bold);
+    ~Font();
+    bool ok() const { return face_ != nullptr; }
+
+private:
+    void *face_ = nullptr;
+    TEXTMETRIC metrics_{};
+    Glyph glyphs_[256];
+    bool made_[256] = {};
+};
+
+} // namespace gdi

@@ -1,0 +1,536 @@
+// Menus: menu handles made from the programs' menu tables, the menu bar of
+// a top-level window and its popups. A popup is a top-level window of its
+// own; while it is open it takes the mouse and the keyboard (arrows, Enter,
+// Escape, the underlined letters), and the item picked reaches the owner as
+// a posted WM_COMMAND with the item's id and 0 in lParam.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "platform/win/user/instance.h"
+#include "platform/win/user/user_internal.h"
+
+namespace {
+
+struct Item {
+    std::string text;
+    UINT id = 0;
+    UINT flags = 0;
+    HMENU popup = 0;
+};
+
+struct Menu {
+    bool used = false;
+    std::vector<Item> items;
+};
+
+constexpr HMENU menu_base = 0xA000;
+std::vector<Menu> menus;
+
+// The popup that is open: its window, the owner, the bar entry it belongs
+// to and the highlighted item.
+HWND popup_window = 0;
+HWND popup_owner = 0;
+int popup_entry = -1;
+int popup_highlight = -1;
+
+constexpr int bar_pad = 8;
+constexpr int item_height = 18;
+constexpr int item_pad = 16;
+
+Menu *menu_of(HMENU h)
+{
+    if (h < menu_base || h - menu_base >= (int)menus.size())
+        return nullptr;
+    Menu *m = &menus[h - menu_base];
+    return m->used ? m : nullptr;
+}
+
+HMENU build(const MENUITEMDEF *items)
+{
+    size_t i = 0;
+    while (i < menus.size() && menus[i].used)
+        i++;
+    if (i == menus.size())
+        menus.emplace_back();
+    menus[i].used = true;
+    menus[i].items.clear();
+    HMENU h = (HMENU)(menu_base + i);
+    for (const MENUITEMDEF *d = items; d && (d->text || d->flags); d++) {
+        Item it;
+        it.text = d->text ? d->text : "";
+        it.id = d->id;
+        it.flags = d->flags;
+        if ((d->flags & MF_POPUP) && d->popup) {
+            HMENU sub = build(d->popup);
+            menu_of(h)->items.push_back(Item{});
+            menu_of(h)->items.back() = it;
+            menu_of(h)->items.back().popup = sub;
+            continue;
+        }
+        menu_of(h)->items.push_back(it);
+    }
+    return h;
+}
+
+std::string plain(const std::string &text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); i++) {
+        if (text[i] == '&' && i + 1 < text.size())
+            i++;
+        out += text[i];
+    }
+    return out;
+}
+
+char mnemonic(const std::string &text)
+{
+    for (size_t i = 0; i + 1 < text.size(); i++) {
+        if (text[i] == '&') {
+            if (text[i + 1] == '&') {
+                i++;
+                continue;
+            }
+            return (char)std::toupper((unsigned char)text[i + 1]);
+        }
+    }
+    return 0;
+}
+
+int text_width(const std::string &text)
+{
+    std::string p = plain(text);
+    return LOWORD(GetTextExtent(0, p.c_str(), (int)p.size()));
+}
+
+// The bar entry's left and right edge in window coordinates.
+void entry_span(Window *w, int index, int *left, int *right)
+{
+    Menu *m = menu_of(w->menu);
+    int l, t, r, b;
+    client_insets(w, &l, &t, &r, &b);
+    int x = l;
+    for (int i = 0; m && i < (int)m->items.size(); i++) {
+        int width = text_width(m->items[i].text) + 2 * bar_pad;
+        if (i == index) {
+            *left = x;
+            *right = x + width;
+            return;
+        }
+        x += width;
+    }
+    *left = *right = x;
+}
+
+void close_popup()
+{
+    HWND p = popup_window;
+    popup_window = 0;
+    popup_entry = -1;
+    popup_highlight = -1;
+    if (p)
+        DestroyWindow(p);
+    if (Window *o = window_of(popup_owner))
+        invalidate_frame(o);
+    ReleaseCapture();
+}
+
+void open_popup(Window *w, int index)
+{
+    Menu *bar = menu_of(w->menu);
+    if (!bar || index < 0 || index >= (int)bar->items.size())
+        return;
+    close_popup();
+    const Item &entry = bar->items[index];
+    if (!(entry.flags & MF_POPUP)) {
+        PostMessage(w->handle, WM_COMMAND, entry.id, 0);
+        return;
+    }
+    Menu *sub = menu_of(entry.popup);
+    if (!sub)
+        return;
+    popup_owner = w->handle;
+    send(w, WM_INITMENU, w->menu, 0);
+    send(w, WM_INITMENUPOPUP, entry.popup, MAKELONG(index, 0));
+    int width = 0, height = 0;
+    for (const Item &it : sub->items) {
+        width = std::max(width, text_width(it.text) + 2 * item_pad);
+        height += (it.flags & MF_SEPARATOR) ? item_height / 2 : item_height;
+    }
+    int left, right;
+    entry_span(w, index, &left, &right);
+    int l, t, r, b;
+    client_insets(w, &l, &t, &r, &b);
+    int x = w->rect.left + left, y = w->rect.top + t;
+    popup_entry = index;
+    popup_highlight = -1;
+    popup_window = CreateWindow("#32768", "", WS_POPUP | WS_BORDER, x, y, width + 2, height + 2, w->handle, 0,
+                                w->instance, nullptr);
+    if (!popup_window)
+        return;
+    Window *pw = window_of(popup_window);
+    pw->visible = true;
+    pw->style |= WS_VISIBLE;
+    pw->frame = true;
+    the_display()->show(pw->display_id, true);
+    invalidate(pw, nullptr, true);
+    invalidate_frame(w);
+}
+
+Menu *open_menu()
+{
+    Window *o = window_of(popup_owner);
+    Menu *bar = o ? menu_of(o->menu) : nullptr;
+    if (!popup_window || !bar || popup_entry < 0 || popup_entry >= (int)bar->items.size())
+        return nullptr;
+    return menu_of(bar->items[popup_entry].popup);
+}
+
+void choose(int index)
+{
+    Menu *m = open_menu();
+    HWND owner = popup_owner;
+    if (!m || index < 0 || index >= (int)m->items.size())
+        return;
+    const Item it = m->items[index];
+    if (it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED | MF_POPUP))
+        return;
+    close_popup();
+    PostMessage(owner, WM_COMMAND, it.id, 0);
+}
+
+int item_at(int y)
+{
+    Menu *m = open_menu();
+    if (!m)
+        return -1;
+    int top = 1;
+    for (int i = 0; i < (int)m->items.size(); i++) {
+        int h = (m->items[i].flags & MF_SEPARATOR) ? item_height / 2 : item_height;
+        if (y >= top && y < top + h)
+            return (m->items[i].flags & MF_SEPARATOR) ? -1 : i;
+        top += h;
+    }
+    return -1;
+}
+
+void highlight(int index)
+{
+    if (index == popup_highlight)
+        return;
+    popup_highlight = index;
+    if (Window *pw = window_of(popup_window))
+        invalidate(pw, nullptr, true);
+}
+
+void step(int dir)
+{
+    Menu *m = open_menu();
+    if (!m || m->items.empty())
+        return;
+    int n = (int)m->items.size(), i = popup_highlight;
+    for (int k = 0; k < n; k++) {
+        i = (i + dir + n) % n;
+        if (!(m->items[i].flags & MF_SEPARATOR)) {
+            highlight(i);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+HMENU LoadMenu(HINSTANCE instance, LPCSTR name)
+{
+    const MENUDEF *def = resource_menu(instance, name);
+    return def ? build(def->items) : 0;
+}
+
+HMENU GetMenu(HWND hwnd)
+{
+    Window *w = window_of(hwnd);
+    return w && !(w->style & WS_CHILD) ? w->menu : 0;
+}
+
+BOOL SetMenu(HWND hwnd, HMENU menu)
+{
+    Window *w = window_of(hwnd);
+    if (!w || (w->style & WS_CHILD))
+        return FALSE;
+    w->menu = menu;
+    w->frame = true;
+    invalidate(w, nullptr, true);
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    send(w, WM_SIZE, SIZE_RESTORED, MAKELONG(rc.right, rc.bottom));
+    return TRUE;
+}
+
+BOOL DestroyMenu(HMENU menu)
+{
+    Menu *m = menu_of(menu);
+    if (!m)
+        return FALSE;
+    std::vector<Item> items = m->items;
+    m->used = false;
+    m->items.clear();
+    for (const Item &it : items)
+        if (it.popup)
+            DestroyMenu(it.popup);
+    return TRUE;
+}
+
+void DrawMenuBar(HWND hwnd)
+{
+    invalidate_frame(window_of(hwnd));
+}
+
+BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags)
+{
+    Menu *m = menu_of(menu);
+    if (!m)
+        return -1;
+    for (size_t i = 0; i < m->items.size(); i++) {
+        Item &it = m->items[i];
+        bool hit = (flags & MF_BYPOSITION) ? i == id : it.id == id && !(it.flags & MF_POPUP);
+        if (hit) {
+            UINT old = it.flags & (MF_GRAYED | MF_DISABLED);
+            it.flags = (it.flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
+            return (BOOL)old;
+        }
+        if (it.popup && !(flags & MF_BYPOSITION)) {
+            BOOL r = EnableMenuItem(it.popup, id, flags);
+            if (r != -1)
+                return r;
+        }
+    }
+    return -1;
+}
+
+int menu_bar_height(const Window *w)
+{
+    if ((w->style & WS_CHILD) || !w->menu || !menu_of(w->menu))
+        return 0;
+    return GetSystemMetrics(SM_CYMENU) + 1;
+}
+
+void menu_paint_bar(Window *w, HDC hdc, int left, int top, int width)
+{
+    Menu *m = menu_of(w->menu);
+    RECT bar;
+    SetRect(&bar, left, top, left + width, top + menu_bar_height(w) - 1);
+    HBRUSH menu_brush = CreateSolidBrush(GetSysColor(COLOR_MENU));
+    FillRect(hdc, &bar, menu_brush);
+    DeleteObject(menu_brush);
+    RECT line;
+    SetRect(&line, left, bar.bottom, left + width, bar.bottom + 1);
+    FillRect(hdc, &line, GetStockObject(BLACK_BRUSH));
+    if (!m)
+        return;
+    SetBkMode(hdc, TRANSPARENT);
+    for (int i = 0; i < (int)m->items.size(); i++) {
+        int l, r;
+        entry_span(w, i, &l, &r);
+        RECT cell;
+        SetRect(&cell, l, bar.top, r, bar.bottom);
+        bool open = popup_window && popup_owner == w->handle && popup_entry == i;
+        if (open) {
+            HBRUSH hb = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
+            FillRect(hdc, &cell, hb);
+            DeleteObject(hb);
+        }
+        SetTextColor(hdc, GetSysColor(open ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+        DrawText(hdc, m->items[i].text.c_str(), -1, &cell, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+}
+
+void menu_bar_click(Window *w, int x, int)
+{
+    Menu *m = menu_of(w->menu);
+    if (!m)
+        return;
+    display::Rect r = surface_rect(w);
+    int wx = x - r.left;
+    for (int i = 0; i < (int)m->items.size(); i++) {
+        int l, rr;
+        entry_span(w, i, &l, &rr);
+        if (wx >= l && wx < rr) {
+            if (popup_window && popup_owner == w->handle && popup_entry == i)
+                close_popup();
+            else
+                open_popup(w, i);
+            return;
+        }
+    }
+    close_popup();
+}
+
+bool menu_key(Window *w, UINT vk, bool)
+{
+    Menu *m = w ? menu_of(w->menu) : nullptr;
+    if (!m)
+        return false;
+    char c = (char)std::toupper((int)vk);
+    for (int i = 0; i < (int)m->items.size(); i++)
+        if (mnemonic(m->items[i].text) == c) {
+            open_popup(w, i);
+            return true;
+        }
+    return false;
+}
+
+bool menu_open()
+{
+    return popup_window && IsWindow(popup_window);
+}
+
+bool menu_route_key(UINT vk)
+{
+    Window *owner = window_of(popup_owner);
+    Menu *bar = owner ? menu_of(owner->menu) : nullptr;
+    Menu *m = open_menu();
+    if (!m || !bar)
+        return false;
+    switch (vk) {
+    case VK_ESCAPE:
+        close_popup();
+        return true;
+    case VK_UP:
+        step(-1);
+        return true;
+    case VK_DOWN:
+        step(1);
+        return true;
+    case VK_LEFT:
+    case VK_RIGHT: {
+        int n = (int)bar->items.size();
+        open_popup(owner, (popup_entry + (vk == VK_LEFT ? n - 1 : 1)) % n);
+        return true;
+    }
+    case VK_RETURN:
+        choose(popup_highlight);
+        return true;
+    case VK_MENU:
+    case VK_SHIFT:
+    case VK_CONTROL:
+        return true;
+    }
+    char c = (char)std::toupper((int)vk);
+    for (int i = 0; i < (int)m->items.size(); i++)
+        if (mnemonic(m->items[i].text) == c) {
+            choose(i);
+            return true;
+        }
+    return true;
+}
+
+bool menu_route_mouse(const display::Event &e)
+{
+    Window *pw = window_of(popup_window);
+    Window *owner = window_of(popup_owner);
+    if (!pw || !owner)
+        return false;
+    if (pw->display_id == e.surface) {
+        int index = item_at(e.y);
+        if (e.type == display::EventType::mouse_up)
+            choose(index);
+        else
+            highlight(index);
+        return true;
+    }
+    if (e.type != display::EventType::mouse_down)
+        return true;
+    if (owner->display_id == e.surface && hit_test(owner, e.x, e.y) == 5) {
+        menu_bar_click(owner, e.x, e.y);
+        return true;
+    }
+    close_popup();
+    return true;
+}
+
+LRESULT menu_popup_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_PAINT)
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(hwnd, &ps);
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    HBRUSH back = CreateSolidBrush(GetSysColor(COLOR_MENU));
+    FillRect(hdc, &rc, back);
+    DeleteObject(back);
+    Menu *m = hwnd == popup_window ? open_menu() : nullptr;
+    int top = 0;
+    SetBkMode(hdc, TRANSPARENT);
+    for (int i = 0; m && i < (int)m->items.size(); i++) {
+        const Item &it = m->items[i];
+        if (it.flags & MF_SEPARATOR) {
+            RECT line;
+            SetRect(&line, 0, top + item_height / 4, rc.right, top + item_height / 4 + 1);
+            FillRect(hdc, &line, GetStockObject(BLACK_BRUSH));
+            top += item_height / 2;
+            continue;
+        }
+        RECT cell;
+        SetRect(&cell, 0, top, rc.right, top + item_height);
+        if (i == popup_highlight) {
+            HBRUSH hb = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
+            FillRect(hdc, &cell, hb);
+            DeleteObject(hb);
+        }
+        bool grey = it.flags & (MF_GRAYED | MF_DISABLED);
+        SetTextColor(hdc, GetSysColor(grey ? COLOR_GRAYTEXT : i == popup_highlight ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+        RECT text = cell;
+        text.left = item_pad;
+        DrawText(hdc, it.text.c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        top += item_height;
+    }
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
+void menu_reset()
+{
+    menus.clear();
+    popup_window = popup_owner = 0;
+    popup_entry = popup_highlight = -1;
+}
+
+// Where an item of a bar entry's popup lies, for the test driver: opens the
+// popup when needed. false when there is no such entry or item.
+bool menu_locate(HWND top, const char *entry, const char *item, int *bar_x, int *bar_y, int *item_y)
+{
+    Window *w = window_of(top);
+    Menu *bar = w ? menu_of(w->menu) : nullptr;
+    if (!bar)
+        return false;
+    for (int i = 0; i < (int)bar->items.size(); i++) {
+        if (plain(bar->items[i].text) != entry)
+            continue;
+        int l, r, il, it, ir, ib;
+        entry_span(w, i, &l, &r);
+        client_insets(w, &il, &it, &ir, &ib);
+        *bar_x = (l + r) / 2;
+        *bar_y = it - menu_bar_height(w) / 2;
+        Menu *sub = menu_of(bar->items[i].popup);
+        if (!sub)
+            return false;
+        int y = 1;
+        for (const Item &x : sub->items) {
+            int h = (x.flags & MF_SEPARATOR) ? item_height / 2 : item_height;
+            if (plain(x.text) == item) {
+                *item_y = y + h / 2;
+                return true;
+            }
+            y += h;
+        }
+    }
+    return false;
+}
+
+HWND menu_popup()
+{
+    return menu_open() ? popup_window : 0;
+}

@@ -1,0 +1,170 @@
+// The window manager's inside, shared by its files: classes, windows, tasks
+// and their queues, the display in use. Nothing outside platform/win/user
+// and the test driver includes this.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win/display/display.h"
+#include "platform/win/gdi/gdi_internal.h"
+#include "platform/win/kernel/local_heap.h"
+#include "platform/win/win16.h"
+
+struct Instance;
+struct Task;
+
+struct WndClass {
+    std::string name;
+    UINT style = 0;
+    FARPROC proc = 0;
+    HICON icon = 0;
+    HCURSOR cursor = 0;
+    HBRUSH background = 0;
+    std::string menu_name; // empty: no menu
+    HINSTANCE instance = 0;
+    const RESOURCETABLE *module = nullptr; // null for the system's classes
+};
+
+struct ScrollState {
+    int min = 0, max = 100, pos = 0;
+    bool shown = true;
+};
+
+struct Window {
+    HWND handle = 0;
+    WndClass *cls = nullptr;
+    DWORD style = 0;
+    HWND parent = 0;
+    HWND owner = 0;
+    std::vector<HWND> children; // creation order; the last is on top
+    WORD id = 0;
+    HMENU menu = 0;
+    RECT rect{};      // in the parent's client coordinates, or on the screen for a top-level window
+    std::string text;
+    FARPROC proc = 0;
+    HINSTANCE instance = 0;
+    Task *task = nullptr;
+    bool visible = false;
+    bool enabled = true;
+    bool destroying = false;
+    bool created = false; // WM_CREATE answered
+    void *state = nullptr;
+    LONG dialog_result = 0;
+
+    // What needs painting: the update rectangle (client coordinates) and
+    // whether the background and the frame are to be drawn first.
+    bool update = false;
+    RECT update_rect{};
+    bool erase = false;
+    bool frame = false;
+    bool painting = false;
+
+    ScrollState vscroll;
+    int scroll_drag = 0; // thumb being dragged: the offset of the grab in the thumb + 1
+
+    // A top-level window's pixels and its window on the display.
+    std::unique_ptr<display::Surface> surface;
+    std::vector<uint32_t> pixels;
+    int display_id = 0;
+};
+
+struct Task {
+    int number = 0;
+    Instance *instance = nullptr;
+    std::deque<MSG> posted;
+    std::deque<MSG> input;
+    bool quit = false;
+    int quit_code = 0;
+    int paint_pending = 0; // windows of the task that wait for WM_PAINT
+    bool started = false;
+    bool finished = false;
+    bool waiting = false; // blocked for input, nothing to do
+    bool at_peek = false; // gave the turn away in a PeekMessage that found nothing
+    bool resume = false;  // to be run again even with nothing waiting
+    int result = 0;
+};
+
+struct Instance {
+    HINSTANCE handle = 0;
+    const RESOURCETABLE *module = nullptr;
+    std::unique_ptr<LocalHeap> heap;
+    Task *task = nullptr;
+};
+
+// ---- window.cpp ----
+Window *window_of(HWND hwnd);
+const std::vector<HWND> &top_level_windows();
+Window *top_of(Window *w);
+// A window's rectangle and client rectangle in its top-level surface's pixels.
+display::Rect surface_rect(Window *w);
+display::Rect surface_client(Window *w);
+// The insets of the client area inside the window rectangle.
+void client_insets(const Window *w, int *left, int *top, int *right, int *bottom);
+// Where a context for the window may draw: its (client) area, within every
+// ancestor, less the siblings above it and, with WS_CLIPCHILDREN, its children.
+gdi::Clip visible_clip(Window *w, bool client);
+bool really_visible(Window *w);
+void destroy_task_windows(Task *task);
+void forget_all_windows();
+HWND window_from_surface_point(Window *top, int x, int y);
+// Resizes a top-level window's surface to its rectangle.
+void surface_fit(Window *w);
+
+// ---- queue.cpp ----
+LRESULT call_proc(FARPROC proc, Window *w, UINT message, WPARAM wParam, LPARAM lParam, int sent);
+LRESULT send(Window *w, UINT message, WPARAM wParam, LPARAM lParam);
+FARPROC proc_token(WINDOWPROC fn, HINSTANCE instance);
+Task *current_task();
+void set_current_task(Task *task);
+Instance *current_instance();
+display::Display *the_display();
+void focus_forget(Window *w);
+bool focus_being_set();
+void activate(Window *top, int how);
+HWND active_window();
+void reset_queues();
+
+// ---- paint.cpp ----
+void invalidate(Window *w, const RECT *rect, bool erase);
+void invalidate_frame(Window *w);
+// The first window of the task that waits for WM_PAINT, 0 when none.
+HWND next_to_paint(Task *task);
+void clear_update(Window *w);
+void present_window(Window *w, const display::Rect &r);
+// A context on the whole window, frame included.
+HDC window_dc(Window *w);
+
+// ---- defwnd.cpp ----
+void paint_frame(Window *w);
+int hit_test(Window *w, int x, int y); // surface coordinates
+LRESULT nonclient_button(Window *w, UINT message, int hit, int x, int y);
+void scroll_mouse(Window *w, UINT message, int x, int y);
+Window *scroll_dragging();
+
+// ---- menu.cpp ----
+int menu_bar_height(const Window *w);
+void menu_paint_bar(Window *w, HDC hdc, int left, int top, int width);
+void menu_bar_click(Window *w, int x, int y);
+bool menu_key(Window *w, UINT vk, bool alt);
+bool menu_open();
+bool menu_route_mouse(const display::Event &e);
+bool menu_route_key(UINT vk);
+LRESULT menu_popup_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+void menu_reset();
+bool menu_locate(HWND top, const char *entry, const char *item, int *bar_x, int *bar_y, int *item_y);
+HWND menu_popup();
+
+// ---- instance.cpp ----
+Instance *instance_of(HINSTANCE handle);
+Instance *instance_new(const RESOURCETABLE *module, HINSTANCE *previous);
+void instance_free(Instance *inst);
+void system_init();
+void system_reset();
+bool system_headless(display::Headless **headless);
+void use_display(std::unique_ptr<display::Display> d);
+void use_headless(std::unique_ptr<display::Headless> d);
+WndClass *find_class(LPCSTR name, HINSTANCE instance);
+void unregister_module_classes(const RESOURCETABLE *module);
