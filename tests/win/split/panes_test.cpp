@@ -28,6 +28,7 @@ TEST_F(Start, FocusFieldsDirectoriesAndNoInformation)
     EXPECT_TRUE(listed(control(2), "[SUB]"));
     EXPECT_TRUE(listed(control(2), "[-a-]"));
     EXPECT_EQ(file_info, nullptr); // both values show "-------"
+    EXPECT_TRUE(driver_snapshot(main, ARTEFACT_DIR "/headless_main.png"));
 }
 
 TEST_F(Start, AcceptWithWildcardsShowsTheErrorBoxAndStartsNothing)

@@ -105,6 +105,9 @@ TEST_F(Split, ProgressAndDiskPromptsOnARemovableDrive)
         state += driver_pixel(progress, bar.x + 2, lower) == RGB(255, 255, 255) ? " empty" : " filled";
         states.push_back(state);
         EXPECT_EQ(box.type, (UINT)(MB_OK | MB_ICONINFORMATION));
+        if (states.size() == 2) {
+            EXPECT_TRUE(driver_snapshot(main, ARTEFACT_DIR "/headless_progress.png"));
+        }
         return IDOK;
     });
     driver_record_messages(1);

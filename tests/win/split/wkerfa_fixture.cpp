@@ -21,6 +21,7 @@ void WkerfaTest::SetUp()
     write("c/SUB/B.TXT", "beta");
     write("c/SUB/C.DAT", "gamma");
     write("d/X/D.TXT", "delta");
+    std::filesystem::create_directories(ARTEFACT_DIR);
     std::string table = "A=" + host("a") + ",removable;C=" + host("c") + ",fixed;D=" + host("d") + ",fixed";
     ASSERT_EQ(dos_reset(table.c_str(), host("c").c_str()), 1);
     task = driver_start(WINMAIN, &module_resources);
