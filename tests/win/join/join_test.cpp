@@ -1,0 +1,355 @@
+// The join behind Accept: progress after every block and piece, the
+// protection bits, the set read from .001 whatever piece was chosen, every
+// check of the reader with its texts in message boxes, the disk prompt for a
+// missing piece, outputs refused or replaced, and joins one after another.
+#include <sys/stat.h>
+
+#include <strings.h>
+
+#include <filesystem>
+
+#include "format/piece.h"
+#include "join/piece_reader.h"
+#include "tests/win/join/wmendra_fixture.h"
+#include "win/shell/shell.h"
+
+namespace {
+
+const std::string ABORT = "Join aborted.\n";
+const std::string DATA = "hello"; // odd: a pad byte follows it
+const std::string MORE = "world!";
+const uint32_t READ_ONLY = 4;
+
+std::string question(const std::string &piece_name)
+{
+    return "Please insert disk containing\nthe file \"" + piece_name + "\"\n";
+}
+
+bool writable(const std::string &file)
+{
+    struct stat st;
+    return stat(file.c_str(), &st) == 0 && (st.st_mode & S_IWUSR);
+}
+
+class Join : public WmendraTest {
+protected:
+    // Starts the window, names the piece and the output, and presses Accept.
+    void join(const char *chosen, const char *output)
+    {
+        start();
+        type_into(0, chosen);
+        type_into(2, output);
+        messages(); // what the check of the chosen piece said
+        accept();
+    }
+};
+
+// The progress messages of a join of pieces with these BODY lengths, moved
+// in blocks of 32767 bytes.
+std::vector<progress_step> steps_for(const std::vector<uint32_t> &lengths)
+{
+    std::vector<progress_step> steps;
+    uint32_t units = (uint32_t)lengths.size();
+    for (uint32_t unit = 0; unit < units; unit++) {
+        uint32_t blocks = (lengths[unit] + 32767) / 32767;
+        for (uint32_t n = 1; (n - 1) * 32767u < lengths[unit]; n++)
+            steps.push_back({PROGRESS_PIECE, (WPARAM)n, (LPARAM)blocks});
+        steps.push_back({PROGRESS_PIECE, 0, 1});
+        steps.push_back({PROGRESS_TOTAL, (WPARAM)(unit + 1), (LPARAM)units});
+    }
+    return steps;
+}
+
+TEST_F(Join, ThreePiecesWithProgressAndTheReadOnlyBit)
+{
+    // The first two BODYs are exact multiples of the block: their bar stops
+    // short of full before it empties.
+    std::string source = content(65534 * 2 + 1001);
+    write_set("REPORT", cut(source, 65534, "C:\\DATA\\REPORT.TXT", READ_ONLY));
+    start();
+    choose("REPORT.001");
+    EXPECT_EQ(driver_text(control(2)), "REPORT.TXT");
+    accept();
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(progress, steps_for({65534, 65534, 1001}));
+    std::string joined = host_file("REPORT.TXT");
+    ASSERT_FALSE(joined.empty());
+    EXPECT_TRUE(read_file("REPORT.TXT") == source);
+    EXPECT_FALSE(writable(joined));
+    EXPECT_EQ(busy, 0);
+    EXPECT_EQ(progress_window, 0);
+}
+
+TEST_F(Join, ChosenThirdPieceStillStartsFromTheFirst)
+{
+    std::string source = content(3000);
+    write_set("BASE", cut(source, 1000, "BASE.DAT"));
+    start();
+    type_into(0, "BASE.003");
+    EXPECT_EQ(driver_text(control(2)), "BASE.DAT");
+    accept();
+    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(read_file("BASE.DAT") == source);
+}
+
+// One crafted set joined into OUT.DAT; every piece carries the read-only bit.
+struct failure_case {
+    const char *name;
+    std::vector<std::string> pieces; // BASE.001, BASE.002, ...; "" for a missing one
+    std::vector<std::string> shown;  // message and question boxes, in order
+    bool created;                    // OUT.DAT exists afterwards
+    std::string joined;              // its bytes
+    bool bits_applied;
+};
+
+void PrintTo(const failure_case &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+std::string flipped(std::string data)
+{
+    data[1] ^= 0x20;
+    return data;
+}
+
+std::vector<failure_case> failure_cases()
+{
+    const chunk i1 = info(1, 0, READ_ONLY), n = name("X"), b = body(DATA), c = chks(DATA);
+    auto p = [](uint32_t count, uint32_t unit, const std::string &data) {
+        return piece({info(count, unit, READ_ONLY), name("X"), body(data), chks(data)});
+    };
+    const std::string not_a_piece = "not a piece at all";
+    return {
+        {"one_piece", {p(1, 0, DATA)}, {}, true, DATA, true},
+        {"not_form", {"FORX" + piece({i1, b, c}).substr(4)}, {"Not a kerfa file.\n", ABORT}, false, "", false},
+        {"shorter_than_header", {"FORM\0\0\0"}, {"Not a kerfa file.\n", ABORT}, false, "", false},
+        {"info_27_bytes", {piece({{"INFO", i1.data.substr(0, 27)}, b, c})},
+         {"Bad INFO chunk - too short\n", ABORT}, false, "", false},
+        {"info_32_bytes", {piece({{"INFO", i1.data + be32(7)}, b, c})}, {}, true, DATA, true},
+        {"compressed", {piece({info(1, 0, READ_ONLY, 1), b, c})},
+         {"The file is compressed - I can't uncompress it.\n", ABORT}, false, "", false},
+        {"first_unit_number_1", {p(3, 1, DATA)}, {"This is NOT the first chunk\nof a KRFA", ABORT}, false, "", false},
+        {"first_unit_number_1_count_1000", {piece({info(1000, 1, READ_ONLY), b, end_marker(1)})}, {}, true, DATA,
+         true},
+        {"later_unit_number_0", {p(3, 0, DATA), p(3, 0, MORE)}, {"Units are out of order\n", ABORT}, true, DATA,
+         false},
+        {"later_unit_number_0_count_1000", {p(1000, 0, DATA), piece({info(1000, 0), body(MORE), end_marker(1)})}, {},
+         true, DATA + MORE, true},
+        {"count_0_ends_on_end_marker", {p(0, 0, DATA), piece({info(0, 7), body(MORE), end_marker(1)}), not_a_piece},
+         {}, true, DATA + MORE, true},
+        {"count_0_ends_on_cancelled_prompt", {p(0, 0, DATA), p(0, 1, MORE)},
+         {question("C:\\BASE.003"), ABORT}, true, DATA + MORE, false},
+        {"end_marker_in_second_of_five",
+         {p(5, 0, DATA), piece({info(5, 1), body(MORE), end_marker(1)}), not_a_piece, not_a_piece, not_a_piece}, {},
+         true, DATA + MORE, true},
+        {"end_marker_of_zeros", {piece({i1, b, end_marker(0), c})}, {}, true, DATA, true},
+        {"end_marker_of_2_bytes", {piece({i1, {"EOF ", "\0\1"}, b, c})}, {}, true, DATA, true},
+        {"unknown_chunk", {piece({i1, {"ANNO", "12345"}, b, c})}, {}, true, DATA, true},
+        {"chks_8_bytes", {piece({i1, b, {"CHKS", "12345678"}})}, {"Bad CHKS chunk\n", ABORT}, true, DATA, false},
+        {"repeated_chunks", {piece({i1, info(5, 3), n, b, body(MORE), c, {"CHKS", "12345678"}})},
+         {"Warning: Multitple info chunks in unit 1\n", "Warning: Multitple data chunks in unit 1\n",
+          "Warning: Multitple chks chunks in unit 1\n"},
+         true, DATA, true},
+        {"chks_before_body", {piece({i1, chks(MORE), b})}, {"Unit 1 has incorrect check sum\n"}, true, DATA, true},
+        {"flipped_byte", {p(2, 0, DATA), piece({info(2, 1), body(flipped(MORE)), chks(MORE)})},
+         {"Unit 2 has incorrect check sum\n"}, true, DATA + flipped(MORE), true},
+        {"no_chks", {piece({i1, b})}, {}, true, DATA, true},
+        {"body_before_info", {piece({b, i1, c})}, {"BODY chunk appears before INFO chunk\n", ABORT}, false, "", false},
+        {"body_cut_by_end_of_file", {piece({i1, b, c}).substr(0, 60)},
+         {"Unexpected End Of File - file is too short.\n", ABORT}, true, "", false},
+        {"form_length_counting_pads", {piece({i1, n, b, c}, 4 + 36 + 10 + 14 + 12)}, {}, true, DATA, true},
+        {"form_length_4", {piece({i1, b, c}, 4)}, {}, false, "", false},
+        {"missing_first_piece", {"", p(2, 1, MORE)}, {question("C:\\BASE.001"), ABORT}, false, "", false},
+    };
+}
+
+class JoinChecks : public Join, public ::testing::WithParamInterface<failure_case> {};
+
+TEST_P(JoinChecks, ShowsTheTextsAndKeepsTheOutput)
+{
+    const failure_case &row = GetParam();
+    write_set("BASE", row.pieces);
+    join(row.pieces[0].empty() ? "BASE.002" : "BASE.001", "OUT.DAT");
+    EXPECT_EQ(messages(), row.shown);
+    std::string out = host_file("OUT.DAT");
+    ASSERT_EQ(!out.empty(), row.created);
+    if (row.created) {
+        EXPECT_EQ(read_file("OUT.DAT"), row.joined);
+        EXPECT_EQ(!writable(out), row.bits_applied);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, JoinChecks, ::testing::ValuesIn(failure_cases()),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(Join, MissingPieceJoinsOnceItAppears)
+{
+    std::vector<std::string> pieces = cut(content(3000), 1000, "M.DAT");
+    write_set("BASE", {pieces[0], "", pieces[2]});
+    std::vector<ModalRecord> asked;
+    on_question = [&](const ModalRecord &box) {
+        asked.push_back(box);
+        write("BASE.002", pieces[1]);
+    };
+    answers = {IDOK};
+    join("BASE.001", "OUT.DAT");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, question("C:\\BASE.002"));
+    EXPECT_EQ(asked[0].caption, "Mendra File Message");
+    EXPECT_EQ(asked[0].type, (UINT)(MB_OKCANCEL | MB_ICONQUESTION));
+    EXPECT_EQ(messages(), std::vector<std::string>{question("C:\\BASE.002")});
+    EXPECT_TRUE(read_file("OUT.DAT") == content(3000));
+}
+
+// Cancel in the progress window while the second of five pieces is copied:
+// the copy stops after the block in hand, no further piece is read (the
+// others are no pieces at all) and the bits are applied.
+TEST_F(Join, CancelDuringTheSecondOfFivePieces)
+{
+    std::string source = content(5 * 70000);
+    std::vector<std::string> pieces = cut(source, 70000, "C.DAT", READ_ONLY);
+    write_set("BASE", {pieces[0], pieces[1], "not a piece", "not a piece", "not a piece"});
+    bool pressed = false;
+    driver_on_peek([&] {
+        if (!pressed && std::string(filename) == "C:\\BASE.002") {
+            pressed = true;
+            driver_click(driver_find(5, progress_window));
+        }
+    });
+    join("BASE.001", "OUT.DAT");
+    driver_on_peek(nullptr);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_FALSE(writable(host_file("OUT.DAT")));
+
+    // The first piece whole (three blocks), then the blocks of the second
+    // announced before the Cancel was seen, the last of them not read.
+    std::vector<progress_step> first = steps_for({70000});
+    first.back().all = 5;
+    ASSERT_GT(progress.size(), first.size());
+    EXPECT_EQ(std::vector<progress_step>(progress.begin(), progress.begin() + 5), first);
+    std::vector<progress_step> second(progress.begin() + 5, progress.end());
+    ASSERT_GE(second.size(), 4u);
+    size_t announced = second.size() - 2;
+    ASSERT_LT(announced, 4u);
+    for (size_t n = 1; n <= announced; n++)
+        EXPECT_EQ(second[n - 1], (progress_step{PROGRESS_PIECE, (WPARAM)n, 3}));
+    EXPECT_EQ(second[announced], (progress_step{PROGRESS_PIECE, 0, 1}));
+    EXPECT_EQ(second[announced + 1], (progress_step{PROGRESS_TOTAL, 2, 5}));
+    EXPECT_TRUE(read_file("OUT.DAT") == source.substr(0, 70000 + (announced - 1) * 32767));
+}
+
+// Acted on while the prompt for the second piece is open: a second Accept
+// and the main window's Cancel. The Accept does nothing; the quit stops the
+// join before the second piece's first block and ends the program after it.
+TEST_F(Join, SecondAcceptIsIgnoredAndAQuitWaitsForTheJoin)
+{
+    std::vector<std::string> pieces = cut(content(3000), 1000, "Q.DAT", READ_ONLY);
+    write_set("BASE", {pieces[0], "", pieces[2]});
+    on_question = [&](const ModalRecord &) {
+        write("BASE.002", pieces[1]);
+        PostMessage(main, WM_COMMAND, 4, MAKELONG(control(4), BN_CLICKED));
+        PostMessage(main, WM_COMMAND, 5, MAKELONG(control(5), BN_CLICKED));
+    };
+    answers = {IDOK};
+    join("BASE.001", "OUT.DAT");
+    EXPECT_EQ(messages(), std::vector<std::string>{question("C:\\BASE.002")});
+    EXPECT_EQ(driver_wait_exit(task), 0);
+    EXPECT_TRUE(read_file("OUT.DAT") == content(1000));
+    EXPECT_FALSE(writable(host_file("OUT.DAT")));
+}
+
+TEST_F(Join, OutputThatIsAPieceIsRefusedBeforeItIsOpened)
+{
+    std::vector<std::string> pieces = cut(content(3000), 1000, "P.DAT");
+    write_set("base", pieces);
+    // Typed upper case, the names are those of the pieces (written in lower
+    // case) without regard to case.
+    for (const char *output : {"BASE.002", "BASE.009"}) {
+        SCOPED_TRACE(output);
+        join("BASE.001", output);
+        EXPECT_EQ(messages(), std::vector<std::string>{"Output file \"C:\\" + std::string(output) +
+                                                       "\" is a piece of the set; it is not overwritten.\n"});
+        EXPECT_EQ(read("base.002"), pieces[1]);
+        EXPECT_EQ(read("base.003"), pieces[2]);
+        EXPECT_EQ(host_file("BASE.009"), "");
+        driver_reset();
+    }
+}
+
+TEST_F(Join, ExistingOutputIsReplacedAndADirectoryIsNoOutput)
+{
+    write_set("BASE", {piece({info(1, 0), body(DATA), chks(DATA)})});
+    write("OLD.DAT", "a much longer file that was there before");
+    join("BASE.001", "OLD.DAT");
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(read_file("OLD.DAT"), DATA);
+
+    driver_reset();
+    std::filesystem::create_directory(path("SUB"));
+    join("BASE.001", "SUB");
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Could not open output file \"C:\\SUB\"\n", ABORT}));
+}
+
+TEST_F(Join, TwoJoinsOneAfterTheOther)
+{
+    write_set("FIRST", {piece({info(5, 0), body(DATA)}), piece({info(5, 1), body(MORE), end_marker(1)})});
+    write_set("SECOND", cut(content(2500), 1000, "S.DAT"));
+    join("FIRST.001", "ONE.DAT");
+    type_into(0, "SECOND.001");
+    type_into(2, "TWO.DAT");
+    accept();
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(read_file("ONE.DAT"), DATA + MORE);
+    EXPECT_TRUE(read_file("TWO.DAT") == content(2500));
+}
+
+TEST_F(Join, BodyOfFourGigabytesMovesTheBarWithoutOverflow)
+{
+    // The BODY claims 4 GiB - 1 bytes; the file ends after a few blocks.
+    std::string data = content(100000);
+    write_set("HUGE", {"FORM" + be32(0x7FFFFFF0u) + "KRFA" + "INFO" + be32(28) + info(1, 0).data + "BODY" +
+                       be32(0xFFFFFFFFu) + data});
+    join("HUGE.001", "OUT.DAT");
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Unexpected End Of File - file is too short.\n", ABORT}));
+    ASSERT_EQ(progress.size(), 4u);
+    for (const progress_step &step : progress) {
+        EXPECT_EQ(step.message, (UINT)PROGRESS_PIECE);
+        EXPECT_EQ(step.all, 32767);
+        EXPECT_LE((LPARAM)step.done, step.all);
+    }
+    EXPECT_EQ(read_file("OUT.DAT").size(), 3u * 32767u);
+}
+
+TEST_F(Join, PiecesWrittenByKerfaJoin)
+{
+    std::filesystem::create_directory(path("src"));
+    std::string source = content(250001);
+    write("src/report.txt", source);
+    ASSERT_EQ(kerfa({"src/report.txt", "REPORT", "100000"}).status, 0);
+    start();
+    choose("REPORT.001");
+    EXPECT_EQ(strcasecmp(driver_text(control(2)).c_str(), "report.txt"), 0);
+    accept();
+    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(read_file("report.txt") == source);
+}
+
+TEST_F(Join, PiecesWrittenByWkerfaJoin)
+{
+    std::string source = content(250001);
+    write("SOURCE.BIN", source);
+    run_result split = run_program(dir, WKERFA_SPLIT_PATH, {dir, "SOURCE.BIN", "WPIECE", "100000"}, "");
+    ASSERT_EQ(split.status, 0);
+    ASSERT_NE(host_file("WPIECE.003"), "");
+    start();
+    choose("WPIECE.001");
+    // wkerfa stores the composed path, drive and directory included.
+    EXPECT_EQ(driver_text(control(2)), "SOURCE.BIN");
+    type_into(2, "JOINED.BIN");
+    accept();
+    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(read_file("JOINED.BIN") == source);
+}
+
+} // namespace
