@@ -69,6 +69,16 @@ TEST_F(Start, CancelAndTheCloseBoxEndTheProgram)
     EXPECT_EQ(driver_wait_exit(task), 0);
 }
 
+TEST_F(Start, ASecondCopyOpensItsOwnWindowOnTheFirstsClasses)
+{
+    int second = driver_start(WINMAIN, &module_resources);
+    ASSERT_NE(second, 0);
+    HWND other = driver_main_window(second);
+    EXPECT_NE(other, 0);
+    EXPECT_NE(other, main);
+    EXPECT_EQ(driver_running(task), 1);
+}
+
 using Panes = WkerfaTest;
 
 TEST_F(Panes, TypedPaths)
