@@ -80,6 +80,7 @@ def odd_pieces():
         "count_0": form(info(0), chunk(b"BODY", d)) + SEPARATOR + form(info(0, 1), chunk(b"EOF ", be32(5))),
         "body_first": form(chunk(b"BODY", d), info()),
         "no_name": form(info(), chunk(b"BODY", d), chks(d)),
+        "missing_piece": plain(d, 2),
         "later_body": form(info(2)) + SEPARATOR + form(info(2, 1), chunk(b"BODY", d)),
         "form_4": form(info(), length=4),
         "form_iff": form(info(), chunk(b"NAME", b"odd"), chunk(b"BODY", d), chks(d), length=4 + 36 + 12 + 14 + 12),
