@@ -5,6 +5,9 @@
 # (730100-byte pieces) and a 64 MiB file in 1024-byte pieces, where the cost
 # of each piece file dominates.
 #
+# Each run starts after a sync, so no run pays for the write-back of the one
+# before it.
+#
 # Usage: bench/split_vs_split.sh [path/to/kerfa] [work directory]
 # The work directory (default: a new one under /tmp) must hold about 2.3 GiB;
 # everything made in it is deleted at the end.
@@ -23,7 +26,7 @@ cd "$work"
 mkdir out
 
 runs="${KERFA_BENCH_RUNS:-10}"
-ratios=()
+summary=()
 
 # bench_case label input-size piece-size
 bench_case() {
@@ -32,7 +35,7 @@ bench_case() {
   cat in.dat >/dev/null # hot cache for both programs
   echo "== $label: $(numfmt --to=iec "$bytes") input, $piece-byte pieces"
   hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$label.json" \
-    --prepare "rm -rf out && mkdir out" \
+    --prepare "rm -rf out && mkdir out && sync" \
     -n kerfa "cd out && '$kerfa' ../in.dat k $piece >/dev/null" \
     -n split "cd out && split -b $piece ../in.dat s"
   local ratio
@@ -44,19 +47,18 @@ EOF
 )"
   read -r r k s <<<"$ratio"
   echo "$label: median kerfa ${k}s, split ${s}s, ratio kerfa/split = $r"
-  ratios+=("$label $r")
 
   rm -rf out && mkdir out
   local rss
   rss="$(cd out && /usr/bin/time -v "$kerfa" ../in.dat k "$piece" 2>&1 >/dev/null |
     awk -F': ' '/Maximum resident set size/ {print $2}')"
-  echo "$label: kerfa peak RSS ${rss} KiB (target < 4096 KiB)"
-  ratios+=("$label-rss ${rss}KiB")
+  echo "$label: kerfa peak RSS ${rss} KiB"
+  summary+=("$label: ratio $r (kerfa ${k}s, split ${s}s), kerfa peak RSS ${rss} KiB")
   rm -rf out in.dat && mkdir out
 }
 
 bench_case large 1073741824 730100
 bench_case small 67108864 1024
 
-echo "== summary (target: ratio <= 1.0, RSS < 4096 KiB)"
-printf '%s\n' "${ratios[@]}"
+echo "== summary (targets: ratio at most 1.0, peak RSS below 4096 KiB)"
+printf '%s\n' "${summary[@]}"
