@@ -438,13 +438,19 @@ LRESULT call_proc(FARPROC proc, Window *w, UINT message, WPARAM wParam, LPARAM l
         return 0;
     if (recording && (!record_only || record_only == w->handle))
         records.push_back(MessageRecord{w->handle, message, wParam, lParam, sent, proc_depth});
+    // The procedure runs as part of the window's task and instance: its
+    // PostQuitMessage, posted messages and local heap are the window's.
     Instance *saved = instance_now;
+    Task *saved_task = running;
+    if (w->task)
+        running = w->task;
     if (Instance *inst = instance_of(e->instance ? e->instance : w->instance))
         instance_now = inst;
     proc_depth++;
     LRESULT r = e->fn(w->handle, message, wParam, lParam);
     proc_depth--;
     instance_now = saved;
+    running = saved_task;
     return r;
 }
 

@@ -334,7 +334,7 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int
     w->style = style;
     w->proc = cls->proc;
     w->instance = instance;
-    w->task = current_task();
+    w->task = current_task() ? current_task() : pw ? pw->task : nullptr;
     w->text = window_name ? window_name : "";
     if (child) {
         w->parent = parent;

@@ -1,0 +1,129 @@
+// The pure models of the edit and list box controls: editing steps on the
+// text and caret, sorted insertion and prefix search.
+#include <gtest/gtest.h>
+
+#include "platform/win/controls/edit_text.h"
+#include "platform/win/controls/list_items.h"
+
+namespace {
+
+TEST(EditText, StepsChangeTextCaretAndSelection)
+{
+    enum Op { type, back, del, left, right, home, end, shift_left, shift_home, select };
+    struct Step {
+        Op op;
+        const char *arg;
+        bool changed;
+        const char *text;
+        int caret, anchor;
+    };
+    const Step steps[] = {
+        {type, "c:\\abc", true, "C:\\ABC", 6, 6},
+        {back, nullptr, true, "C:\\AB", 5, 5},
+        {home, nullptr, false, "C:\\AB", 0, 0},
+        {back, nullptr, false, "C:\\AB", 0, 0},
+        {del, nullptr, true, ":\\AB", 0, 0},
+        {end, nullptr, false, ":\\AB", 4, 4},
+        {del, nullptr, false, ":\\AB", 4, 4},
+        {shift_left, nullptr, false, ":\\AB", 3, 4},
+        {type, "x", true, ":\\AX", 4, 4},
+        {shift_home, nullptr, false, ":\\AX", 0, 4},
+        {back, nullptr, true, "", 0, 0},
+        {type, "*.txt", true, "*.TXT", 5, 5},
+        {left, nullptr, false, "*.TXT", 4, 4},
+        {right, nullptr, false, "*.TXT", 5, 5},
+        {select, nullptr, false, "*.TXT", 5, 0},
+        {type, "", true, "", 0, 0},
+    };
+    EditText e;
+    e.fold = 1;
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.text);
+        bool changed = false;
+        switch (s.op) {
+        case type:
+            changed = e.type(s.arg);
+            break;
+        case back:
+            changed = e.backspace();
+            break;
+        case del:
+            changed = e.del();
+            break;
+        case left:
+            e.left(false);
+            break;
+        case right:
+            e.right(false);
+            break;
+        case home:
+            e.home(false);
+            break;
+        case end:
+            e.end(false);
+            break;
+        case shift_left:
+            e.left(true);
+            break;
+        case shift_home:
+            e.home(true);
+            break;
+        case select:
+            e.select(0, -1);
+            break;
+        }
+        EXPECT_EQ(changed, s.changed);
+        EXPECT_EQ(e.text, s.text);
+        EXPECT_EQ(e.caret, s.caret);
+        EXPECT_EQ(e.anchor, s.anchor);
+    }
+}
+
+TEST(EditText, LimitStopsTyping)
+{
+    EditText e;
+    e.limit = 3;
+    bool full = false;
+    EXPECT_TRUE(e.type("abcd", &full));
+    EXPECT_TRUE(full);
+    EXPECT_EQ(e.text, "abc");
+    EXPECT_FALSE(e.type("x", &full));
+    EXPECT_TRUE(full);
+    e.set("longer than the limit");
+    EXPECT_EQ(e.text, "longer than the limit");
+    EXPECT_EQ(e.caret, 0);
+}
+
+TEST(ListItems, SortedInsertionAndSearch)
+{
+    ListItems l;
+    l.sorted = true;
+    for (const char *s : {"beta", "[..]", "Alpha", "[-c-]", "gamma", "alpha2"})
+        l.add(s);
+    EXPECT_EQ(l.items, (std::vector<std::string>{"[-c-]", "[..]", "Alpha", "alpha2", "beta", "gamma"}));
+    struct Case {
+        int start;
+        const char *prefix;
+        bool whole;
+        int found;
+    };
+    const Case cases[] = {
+        {-1, "ALPHA", false, 2}, {2, "alpha", false, 3}, {3, "alpha", false, 2}, // wraps round
+        {-1, "alpha", true, 2},  {-1, "G", false, 5},     {-1, "delta", false, -1},
+        {-1, "[", false, 0},     {99, "beta", false, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.prefix);
+        EXPECT_EQ(l.find(c.start, c.prefix, c.whole), c.found);
+    }
+    ListItems plain;
+    plain.add("b");
+    plain.add("a");
+    EXPECT_EQ(plain.insert(1, "c"), 1);
+    EXPECT_EQ(plain.insert(9, "x"), -1);
+    EXPECT_EQ(plain.items, (std::vector<std::string>{"b", "c", "a"}));
+    EXPECT_TRUE(plain.remove(0));
+    EXPECT_FALSE(plain.remove(5));
+}
+
+} // namespace

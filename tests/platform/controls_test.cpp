@@ -1,0 +1,243 @@
+// The predefined controls through the test driver: edit typing and its
+// notifications, list box selection, search and LB_DIR, buttons by mouse
+// and Space, and the list box's scroll bar.
+#include <filesystem>
+#include <fstream>
+
+#include "platform/dos/dos.h"
+#include "tests/platform/test_program.h"
+
+using namespace test_program;
+
+namespace {
+
+struct Notice {
+    WPARAM id;
+    WORD code;
+    HWND control;
+};
+
+class ControlsTest : public Fixture {
+protected:
+    std::vector<Notice> notices;
+
+    void start_with(std::function<void(HWND)> create)
+    {
+        start(std::move(create), [this](HWND, UINT m, WPARAM w, LPARAM l, LRESULT *) {
+            if (m == WM_COMMAND)
+                notices.push_back({w, HIWORD(l), (HWND)LOWORD(l)});
+            return false;
+        });
+        notices.clear();
+    }
+
+    int count(WORD code)
+    {
+        return (int)std::count_if(notices.begin(), notices.end(), [&](const Notice &n) { return n.code == code; });
+    }
+};
+
+TEST_F(ControlsTest, EditTypingAndChangeNotifications)
+{
+    HWND edit = 0;
+    start_with([&](HWND hwnd) {
+        edit = child(hwnd, "edit", "", WS_BORDER | ES_UPPERCASE | ES_AUTOHSCROLL, 0, 10, 10, 160, 24);
+    });
+    driver_click(edit);
+    struct Step {
+        const char *keys; // typed text, or null for the key below
+        UINT key;
+        const char *text;
+        int changes; // EN_CHANGE since the last step
+    };
+    const Step steps[] = {
+        {"c:\\sub\\*.txt", 0, "C:\\SUB\\*.TXT", 12},
+        {nullptr, VK_BACK, "C:\\SUB\\*.TX", 1},
+        {nullptr, VK_HOME, "C:\\SUB\\*.TX", 0},
+        {nullptr, VK_BACK, "C:\\SUB\\*.TX", 0}, // nothing before the caret
+        {nullptr, VK_DELETE, ":\\SUB\\*.TX", 1},
+        {nullptr, VK_RIGHT, ":\\SUB\\*.TX", 0},
+        {"d", 0, ":D\\SUB\\*.TX", 1},
+        {nullptr, VK_END, ":D\\SUB\\*.TX", 0},
+        {nullptr, VK_DELETE, ":D\\SUB\\*.TX", 0},
+        {nullptr, VK_LEFT, ":D\\SUB\\*.TX", 0},
+        {"a b", 0, ":D\\SUB\\*.TA BX", 3},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.text);
+        notices.clear();
+        if (s.keys)
+            driver_type(s.keys);
+        else
+            driver_key(s.key);
+        EXPECT_EQ(driver_text(edit), s.text);
+        EXPECT_EQ(count(EN_CHANGE), s.changes);
+    }
+    notices.clear();
+    SetWindowText(edit, "new");
+    SetWindowText(edit, "new");
+    EXPECT_EQ(count(EN_CHANGE), 2); // every WM_SETTEXT, even with the same text
+    EXPECT_EQ(driver_text(edit), "new"); // set text is not folded
+    char small[3];
+    EXPECT_EQ(GetWindowText(edit, small, sizeof small), 2);
+    EXPECT_STREQ(small, "ne");
+    EXPECT_EQ(notices.back().control, edit);
+}
+
+TEST_F(ControlsTest, EditWithoutAutoScrollStopsAtItsWidth)
+{
+    HWND edit = 0;
+    start_with([&](HWND hwnd) { edit = child(hwnd, "edit", "", WS_BORDER, 0, 10, 10, 40, 24); });
+    driver_click(edit);
+    driver_type("abcdefghijkl");
+    std::string t = driver_text(edit);
+    EXPECT_GT(t.size(), 2u);
+    EXPECT_LT(t.size(), 12u);
+}
+
+TEST_F(ControlsTest, ListSelectionSearchAndNotifications)
+{
+    HWND list = 0;
+    start_with([&](HWND hwnd) {
+        list = child(hwnd, "listbox", "", WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_SORT, 2, 10, 10, 160, 100);
+        for (const char *s : {"delta.txt", "alpha.txt", "Charlie.txt", "bravo.txt", "echo.txt", "foxtrot.txt",
+                              "golf.txt", "hotel.txt", "india.txt", "juliet.txt"})
+            SendMessage(list, LB_ADDSTRING, 0, s);
+    });
+    EXPECT_EQ(driver_list(list)[2], "Charlie.txt");
+    EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 10);
+    EXPECT_EQ(driver_list_selection(list), LB_ERR);
+
+    struct Step {
+        const char *what;
+        int selection;
+        int selchanges;
+    };
+    auto act = [&](const char *what) {
+        std::string w = what;
+        if (w == "click bravo")
+            driver_click_item(list, "bravo.txt");
+        else if (w == "down")
+            driver_key(VK_DOWN);
+        else if (w == "up")
+            driver_key(VK_UP);
+        else if (w == "pgdn")
+            driver_key(VK_NEXT);
+        else if (w == "end")
+            driver_key(VK_END);
+        else if (w == "home")
+            driver_key(VK_HOME);
+        else if (w == "letter h")
+            driver_type("h");
+        else if (w == "set 4")
+            SendMessage(list, LB_SETCURSEL, 4, 0);
+    };
+    const Step steps[] = {
+        {"click bravo", 1, 1}, {"down", 2, 1},  {"up", 1, 1},     {"up", 0, 1},   {"up", 0, 0},
+        {"pgdn", 5, 1},        {"end", 9, 1},   {"home", 0, 1},   {"letter h", 7, 1},
+        {"set 4", 4, 0}, // set by the program: no notification
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        notices.clear();
+        act(s.what);
+        EXPECT_EQ(driver_list_selection(list), s.selection);
+        EXPECT_EQ(count(LBN_SELCHANGE), s.selchanges);
+    }
+    notices.clear();
+    EXPECT_TRUE(driver_dblclick_item(list, "juliet.txt"));
+    EXPECT_EQ(driver_list_selection(list), 9);
+    EXPECT_EQ(count(LBN_DBLCLK), 1);
+    EXPECT_EQ(notices.back().code, LBN_DBLCLK);
+    EXPECT_EQ(notices.back().id, 2u);
+
+    struct Search {
+        int start;
+        const char *prefix;
+        int found;
+    };
+    const Search searches[] = {{-1, "CHAR", 2}, {-1, "e", 4}, {4, "E", 4}, {-1, "zulu", LB_ERR}, {-1, "", 0}};
+    for (const Search &s : searches) {
+        SCOPED_TRACE(s.prefix);
+        EXPECT_EQ(SendMessage(list, LB_SELECTSTRING, (WPARAM)s.start, s.prefix), s.found);
+        if (s.found != LB_ERR) {
+            EXPECT_EQ(driver_list_selection(list), s.found);
+        }
+    }
+    char text[32];
+    EXPECT_EQ(SendMessage(list, LB_GETTEXT, 3, text), 9);
+    EXPECT_STREQ(text, "delta.txt");
+    EXPECT_EQ(SendMessage(list, LB_GETTEXTLEN, 99, 0), LB_ERR);
+    SendMessage(list, LB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), LB_ERR);
+}
+
+TEST_F(ControlsTest, ScrollBarScrollsTheList)
+{
+    HWND list = 0;
+    start_with([&](HWND hwnd) {
+        list = child(hwnd, "listbox", "", WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 2, 10, 10, 160, 82);
+        for (int i = 0; i < 20; i++)
+            SendMessage(list, LB_ADDSTRING, 0, ("item " + std::to_string(i)).c_str());
+    });
+    RECT r;
+    GetWindowRect(list, &r);
+    POINT origin{0, 0};
+    ClientToScreen(list, &origin);
+    // Click the scroll bar's down arrow and below its thumb, in client coordinates.
+    int bar_x = (r.right - r.left) - 1 - GetSystemMetrics(SM_CXVSCROLL) / 2 - (origin.x - r.left);
+    int bottom = (r.bottom - origin.y) - 2 - 4;
+    driver_click_at(list, bar_x, bottom);
+    EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 1);
+    EXPECT_EQ(GetScrollPos(list, SB_VERT), 1);
+    driver_click_at(list, bar_x, bottom - GetSystemMetrics(SM_CYVSCROLL) - 4);
+    EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 1 + 80 / 16 - 1);
+    EXPECT_EQ(driver_list_selection(list), LB_ERR); // scrolling selects nothing
+}
+
+TEST_F(ControlsTest, ButtonsClickByMouseAndSpace)
+{
+    HWND a = 0, b = 0;
+    start_with([&](HWND hwnd) {
+        a = child(hwnd, "button", "Accept", BS_DEFPUSHBUTTON | WS_TABSTOP, 5, 10, 10, 72, 28);
+        b = child(hwnd, "button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 6, 100, 10, 72, 28);
+    });
+    driver_click(b);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].id, 6u);
+    EXPECT_EQ(notices[0].code, BN_CLICKED);
+    EXPECT_EQ(notices[0].control, b);
+    EXPECT_EQ(driver_focus(), b);
+    driver_key(VK_SPACE);
+    EXPECT_EQ(notices.size(), 2u);
+    EnableWindow(a, FALSE);
+    EXPECT_EQ(driver_click(a), 0);
+    EXPECT_EQ(notices.size(), 2u);
+}
+
+TEST_F(ControlsTest, DirectoryListingFillsTheListSorted)
+{
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / ("kerfa_lbdir_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "Sub");
+    for (const char *name : {"b.txt", "A.TXT", "c.001"})
+        std::ofstream(root / name) << "x";
+    std::string table = "C=" + root.string();
+    ASSERT_EQ(dos_reset(table.c_str(), root.c_str()), 1);
+    HWND list = 0;
+    start_with([&](HWND hwnd) {
+        list = child(hwnd, "listbox", "", WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_SORT, 2, 10, 10, 160, 100);
+    });
+    SendMessage(list, LB_DIR, 0x0027, "*.*");
+    SendMessage(list, LB_DIR, 0xC010, "*.*");
+    EXPECT_EQ(driver_list(list), (std::vector<std::string>{"[-c-]", "[Sub]", "A.TXT", "b.txt", "c.001"}));
+    SendMessage(list, LB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(SendMessage(list, LB_DIR, 0x0027, "*.001"), 0);
+    EXPECT_EQ(SendMessage(list, LB_DIR, 0x0027, "C:\\NOWHERE\\*.*"), LB_ERR);
+    dos_reset(nullptr, nullptr);
+    fs::remove_all(root);
+}
+
+} // namespace

@@ -1,0 +1,213 @@
+// The DOS layer on a fixture tree: drive table, current directories and
+// their DOS form, path mapping without regard to case, the removable-media
+// query, wildcard matching and LB_DIR listings.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_dir.h"
+#include "platform/dos/dos_path.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DosTest : public ::testing::Test {
+protected:
+    fs::path root, floppy;
+
+    void SetUp() override
+    {
+        root = fs::temp_directory_path() / ("kerfa_dos_" + std::to_string(getpid()));
+        floppy = root.string() + "_a";
+        fs::remove_all(root);
+        fs::remove_all(floppy);
+        fs::create_directories(root / "Sub" / "Deeper");
+        fs::create_directories(root / ".git");
+        fs::create_directories(floppy);
+        for (const char *name : {"Alpha.TXT", "beta.txt", "README", "data.001", ".hidden", "ro.dat", "Same.txt", "SAME.TXT"})
+            std::ofstream(root / name) << name;
+        std::ofstream(root / "Sub" / "inner.txt") << "x";
+        chmod((root / "ro.dat").c_str(), 0444);
+        std::string table = "A=" + floppy.string() + ",removable;C=" + root.string() + ";D=" + (root / "Sub").string();
+        ASSERT_EQ(dos_reset(table.c_str(), root.c_str()), 1);
+    }
+
+    void TearDown() override
+    {
+        fs::remove_all(root);
+        fs::remove_all(floppy);
+        dos_reset(nullptr, nullptr);
+    }
+
+    std::string cwd()
+    {
+        char buffer[81];
+        return dos_getcwd(buffer, sizeof buffer) ? buffer : "(null)";
+    }
+
+    std::vector<std::string> listing(const char *pattern, unsigned attributes)
+    {
+        std::vector<std::string> entries;
+        EXPECT_GE(dos_dir_list(pattern, attributes, entries), 0);
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    }
+};
+
+TEST_F(DosTest, CurrentDirectoryFollowsChangesInDosForm)
+{
+    struct Step {
+        const char *chdir; // null: change drive instead
+        int drive;
+        int result;
+        const char *cwd;
+    };
+    const Step steps[] = {
+        {"SUB", 0, 0, "C:\\Sub"},          // relative, matched without regard to case
+        {"deeper", 0, 0, "C:\\Sub\\Deeper"},
+        {"..", 0, 0, "C:\\Sub"},
+        {"\\", 0, 0, "C:\\"},
+        {"..", 0, 0, "C:\\"},              // never above the root
+        {"C:\\SUB\\DEEPER", 0, 0, "C:\\Sub\\Deeper"},
+        {"NOWHERE", 0, -1, "C:\\Sub\\Deeper"},
+        {"D:\\DEEPER", 0, 0, "C:\\Sub\\Deeper"}, // another drive's directory; the current drive stays
+        {nullptr, 4, 0, "D:\\Deeper"},
+        {nullptr, 2, -1, "D:\\Deeper"},    // B: is not in the table
+        {nullptr, 3, 0, "C:\\Sub\\Deeper"}, // each drive keeps its own directory
+        {"A:\\", 0, 0, "C:\\Sub\\Deeper"},
+        {nullptr, 1, 0, "A:\\"},
+    };
+    EXPECT_EQ(cwd(), "C:\\");
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.chdir ? s.chdir : "drive " + std::to_string(s.drive));
+        if (s.chdir)
+            EXPECT_EQ(dos_chdir(s.chdir), s.result);
+        else
+            EXPECT_EQ(dos_chdrive(s.drive), s.result);
+        EXPECT_EQ(cwd(), s.cwd);
+    }
+}
+
+TEST_F(DosTest, StartDirectoryIsTheHostsCurrentOne)
+{
+    std::string table = "C=" + root.string();
+    ASSERT_EQ(dos_reset(table.c_str(), (root / "Sub" / "Deeper").c_str()), 1);
+    EXPECT_EQ(cwd(), "C:\\Sub\\Deeper");
+    EXPECT_EQ(dos_getdrive(), 3);
+    ASSERT_EQ(dos_reset(nullptr, "/"), 1); // the default table: C: is the host's root
+    EXPECT_EQ(cwd(), "C:\\");
+    EXPECT_EQ(dos_reset("C=/no/such/dir", "/"), 0);
+}
+
+TEST_F(DosTest, CurrentDirectoryThatDoesNotFitIsAnError)
+{
+    ASSERT_EQ(dos_chdir("SUB\\DEEPER"), 0);
+    char small[12];
+    EXPECT_EQ(dos_getcwd(small, sizeof small), nullptr); // "C:\Sub\Deeper" needs 14 bytes
+    char fits[14];
+    EXPECT_STREQ(dos_getcwd(fits, sizeof fits), "C:\\Sub\\Deeper");
+}
+
+TEST_F(DosTest, PathsMapToHostNames)
+{
+    struct Case {
+        const char *dos;
+        std::string host;
+    };
+    const Case cases[] = {
+        {"C:\\ALPHA.TXT", (root / "Alpha.TXT").string()},
+        {"alpha.txt", (root / "Alpha.TXT").string()},
+        {"C:\\SUB\\INNER.TXT", (root / "Sub" / "inner.txt").string()},
+        {"C:/Sub/../BETA.TXT", (root / "beta.txt").string()},
+        {"C:\\SAME.TXT", (root / "SAME.TXT").string()}, // an exact match wins
+        {"C:\\Same.txt", (root / "Same.txt").string()},
+        {"C:\\NEW.TXT", (root / "NEW.TXT").string()},   // a name that is not there stays as written
+        {"D:\\INNER.TXT", (root / "Sub" / "inner.txt").string()},
+        {"Q:\\X", ""},                                   // no such drive
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dos);
+        EXPECT_EQ(dos_to_host(c.dos), c.host);
+    }
+}
+
+TEST_F(DosTest, RemovableMediaQuery)
+{
+    struct Case {
+        int drive;
+        unsigned short ax;
+        unsigned short carry;
+    };
+    const Case cases[] = {{1, 0, 0}, {3, 1, 0}, {0, 1, 0}, {2, 0x0F, 1}, {26, 0x0F, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.drive);
+        union REGS r {};
+        r.x.ax = 0x4408;
+        r.h.bl = (unsigned char)c.drive;
+        intdos(&r, &r);
+        EXPECT_EQ(r.x.ax, c.ax);
+        EXPECT_EQ(r.x.cflag, c.carry);
+    }
+    union REGS other {};
+    other.x.ax = 0x4400;
+    intdos(&other, &other);
+    EXPECT_EQ(other.x.cflag, 1);
+    EXPECT_EQ(other.x.ax, 1);
+}
+
+TEST(DosMatch, WildcardsWorkOnNameAndExtension)
+{
+    struct Case {
+        const char *pattern, *name;
+        int match;
+    };
+    const Case cases[] = {
+        {"*.*", "ANYTHING.TXT", 1}, {"*.*", "README", 1},     {"*.*", "..", 1},
+        {"*", "README", 1},         {"*", "A.TXT", 0},        {"*.", "README", 1},
+        {"*.TXT", "alpha.txt", 1},  {"*.TXT", "ALPHA.DAT", 0}, {"A?.TXT", "AB.TXT", 1},
+        {"A?.TXT", "A.TXT", 1},     {"A?.TXT", "ABC.TXT", 0}, {"*.001", "data.001", 1},
+        {"*.001", "data.0011", 0},  {"DATA.*", "data", 1},    {"?", "AB", 0},
+        {"*.TXT", "..", 0},         {"R*", "readme", 1},      {"a.b.c", "A.B.C", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " " + c.name);
+        EXPECT_EQ(dos_match(c.pattern, c.name), c.match);
+    }
+}
+
+TEST_F(DosTest, ListingsForListBoxes)
+{
+    using V = std::vector<std::string>;
+    struct Case {
+        const char *pattern;
+        unsigned attributes;
+        V expected;
+    };
+    const Case cases[] = {
+        {"*.*", 0x0027, V{".hidden", "Alpha.TXT", "README", "SAME.TXT", "Same.txt", "beta.txt", "data.001", "ro.dat"}},
+        {"*.*", 0x0000, V{"Alpha.TXT", "README", "SAME.TXT", "Same.txt", "beta.txt", "data.001", "ro.dat"}},
+        {"*.TXT", 0x0027, V{"Alpha.TXT", "SAME.TXT", "Same.txt", "beta.txt"}},
+        {"*.001", 0x0027, V{"data.001"}},
+        {"*.*", 0x8001, V{"ro.dat"}}, // read-only files alone
+        {"*.*", 0xC010, V{"[-a-]", "[-c-]", "[-d-]", "[Sub]"}},
+        {"SUB\\*.*", 0xC010, V{"[-a-]", "[-c-]", "[-d-]", "[..]", "[Deeper]"}},
+        {"C:\\SUB\\*.TXT", 0x0027, V{"inner.txt"}},
+        {"*.*", 0x8010, V{"[Sub]"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " " + std::to_string(c.attributes));
+        EXPECT_EQ(listing(c.pattern, c.attributes), c.expected);
+    }
+    std::vector<std::string> none;
+    EXPECT_EQ(dos_dir_list("C:\\NOWHERE\\*.*", 0x0027, none), -1);
+}
+
+} // namespace

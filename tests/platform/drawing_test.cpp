@@ -1,0 +1,194 @@
+// Drawing, checked by pixels: the rectangle rules of pens and brushes the
+// progress bar relies on, text in the stock fonts, clipping to a window and
+// its siblings, the Windows 3.1 look of controls, and PNG snapshots.
+#include <cstdio>
+#include <filesystem>
+
+#include <png.h>
+
+#include "tests/platform/test_program.h"
+
+using namespace test_program;
+
+namespace {
+
+constexpr COLORREF white = RGB(255, 255, 255), black = RGB(0, 0, 0), grey = RGB(192, 192, 192);
+
+class DrawingTest : public Fixture {
+protected:
+    HWND canvas = 0;
+    std::function<void(HDC)> paint;
+
+    // A child window of 200 x 100 whose painting the test gives.
+    void start_canvas(std::function<void(HDC)> p)
+    {
+        paint = std::move(p);
+        start([this](HWND hwnd) {
+            WNDCLASS wc{};
+            wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                if (m != WM_PAINT)
+                    return DefWindowProc(h, m, w, l);
+                PAINTSTRUCT ps;
+                HDC hdc = BeginPaint(h, &ps);
+                current->paint(hdc);
+                EndPaint(h, &ps);
+                return 0;
+            };
+            wc.hInstance = GetWindowWord(hwnd, GWW_HINSTANCE);
+            wc.hbrBackground = GetStockObject(WHITE_BRUSH);
+            wc.lpszClassName = "Canvas";
+            RegisterClass(&wc);
+            canvas = child(hwnd, "Canvas", "", 0, 1, 20, 20, 200, 100);
+        });
+    }
+
+    void SetUp() override { current = this; }
+    static inline DrawingTest *current = nullptr;
+};
+
+TEST_F(DrawingTest, RectangleRulesOfPensAndBrushes)
+{
+    start_canvas([](HDC hdc) {
+        SelectObject(hdc, GetStockObject(NULL_BRUSH));
+        Rectangle(hdc, 10, 10, 110, 34); // outline only
+        SelectObject(hdc, GetStockObject(NULL_PEN));
+        SelectObject(hdc, GetStockObject(BLACK_BRUSH));
+        Rectangle(hdc, 10, 10, 60, 23); // no pen: one pixel less each way
+        SelectObject(hdc, GetStockObject(LTGRAY_BRUSH));
+        Rectangle(hdc, 10, 22, 40, 34);
+        SelectObject(hdc, GetStockObject(BLACK_PEN));
+        SelectObject(hdc, GetStockObject(WHITE_BRUSH));
+        Rectangle(hdc, 150, 10, 160, 20);
+    });
+    struct Probe {
+        int x, y;
+        COLORREF colour;
+    };
+    const Probe probes[] = {
+        {10, 10, black}, {109, 10, black}, {10, 33, black}, {109, 33, black}, // the outline, right and bottom included
+        {110, 10, white}, {10, 34, white},                                   // and no further
+        {58, 21, black},  {59, 21, white}, {58, 22, white}, {38, 22, grey}, // the black half ends one short
+        {38, 32, grey},   {39, 32, white}, {100, 20, white},                 // the grey quarter likewise
+        {150, 10, black}, {151, 11, white}, {159, 19, black},
+    };
+    for (const Probe &p : probes) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        EXPECT_EQ(driver_pixel(canvas, p.x, p.y), p.colour);
+    }
+}
+
+TEST_F(DrawingTest, StockFontsAndText)
+{
+    TEXTMETRIC fixed{}, system{};
+    DWORD fixed_extent = 0, system_extent = 0;
+    start_canvas([&](HDC hdc) {
+        GetTextMetrics(hdc, &system);
+        system_extent = GetTextExtent(hdc, "Splitting the file", 18);
+        SetTextColor(hdc, black);
+        SetBkColor(hdc, white);
+        TextOut(hdc, 0, 0, "WWWW", 4);
+        SelectObject(hdc, GetStockObject(SYSTEM_FIXED_FONT));
+        GetTextMetrics(hdc, &fixed);
+        fixed_extent = GetTextExtent(hdc, "iiii", 4);
+    });
+    EXPECT_EQ(fixed.tmAveCharWidth, 8);
+    EXPECT_EQ(fixed.tmHeight, 16);
+    EXPECT_EQ(LOWORD(fixed_extent), 32); // every character of the fixed font is one cell
+    EXPECT_EQ(system.tmHeight, 16);
+    EXPECT_EQ(system.tmAveCharWidth, 7);
+    EXPECT_GT(LOWORD(system_extent), 18 * 4);
+    EXPECT_LT(LOWORD(system_extent), 18 * 9);
+    EXPECT_EQ(HIWORD(system_extent), 16);
+    // Ink within the text's extent, none beyond it.
+    int ink = 0, outside = 0;
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 60; x++) {
+            bool dark = driver_pixel(canvas, x, y) == black;
+            (x < 4 * 12 ? ink : outside) += dark;
+        }
+    EXPECT_GT(ink, 40);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(DrawingTest, DrawingIsClippedToTheWindowAndSiblingsAbove)
+{
+    HWND cover = 0;
+    start_canvas([](HDC hdc) {
+        RECT all;
+        SetRect(&all, -50, -50, 500, 500);
+        FillRect(hdc, &all, GetStockObject(BLACK_BRUSH));
+    });
+    cover = child(test_program::main_window, "static", "", SS_WHITERECT, 9, 100, 50, 40, 40);
+    driver_pump();
+    InvalidateRect(canvas, nullptr, TRUE);
+    driver_pump();
+    HWND main = driver_main_window(task);
+    EXPECT_EQ(driver_pixel(main, 20, 20), black);   // the canvas' corner
+    EXPECT_EQ(driver_pixel(main, 219, 119), black);
+    EXPECT_EQ(driver_pixel(main, 19, 20), white);   // the parent around it is untouched
+    EXPECT_EQ(driver_pixel(main, 220, 20), white);
+    EXPECT_EQ(driver_pixel(main, 20, 120), white);
+    EXPECT_EQ(driver_pixel(main, 110, 60), white);  // the sibling above is not painted over
+    EXPECT_NE(cover, 0);
+}
+
+TEST_F(DrawingTest, ControlsHaveTheWindows31Look)
+{
+    HWND def = 0, plain = 0, edit = 0;
+    start([&](HWND hwnd) {
+        def = child(hwnd, "button", "Accept", BS_DEFPUSHBUTTON, 5, 10, 10, 72, 28);
+        plain = child(hwnd, "button", "Cancel", BS_PUSHBUTTON, 6, 100, 10, 72, 28);
+        edit = child(hwnd, "edit", "", WS_BORDER, 0, 10, 50, 100, 24);
+    });
+    struct Probe {
+        HWND *w;
+        int x, y;
+        COLORREF colour;
+    };
+    // Client coordinates of each control (the edit's border lies outside them).
+    const Probe probes[] = {
+        {&def, 0, 0, white},      // cut corner
+        {&def, 1, 0, black},      {&def, 1, 1, black}, // the default button's edge is two pixels
+        {&def, 2, 2, white},      {&def, 36, 14, grey}, // highlight and face
+        {&plain, 1, 0, black},    {&plain, 1, 1, white}, {&plain, 70, 26, RGB(128, 128, 128)},
+        {&edit, 0, 0, white},
+    };
+    for (const Probe &p : probes) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        EXPECT_EQ(driver_pixel(*p.w, p.x, p.y), p.colour);
+    }
+    RECT r;
+    GetWindowRect(edit, &r);
+    POINT o{0, 0};
+    ClientToScreen(edit, &o);
+    EXPECT_EQ(o.x - r.left, 1); // one-pixel black border
+    EXPECT_EQ(driver_pixel(driver_main_window(task), 10, 50), black);
+}
+
+TEST_F(DrawingTest, SnapshotWritesTheWholeWindowAsPng)
+{
+    start();
+    std::string path = (std::filesystem::temp_directory_path() / ("kerfa_snap_" + std::to_string(getpid()) + ".png")).string();
+    HWND main = driver_main_window(task);
+    ASSERT_EQ(driver_snapshot(main, path.c_str()), 1);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+    RECT r;
+    GetWindowRect(main, &r);
+    EXPECT_EQ((int)image.width, r.right - r.left);
+    EXPECT_EQ((int)image.height, r.bottom - r.top);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+    // The caption of the active window is dark blue, its frame black.
+    int caption_y = GetSystemMetrics(SM_CYFRAME) + 5, mid = (int)image.width / 2 - 60;
+    const png_byte *p = &pixels[((size_t)caption_y * image.width + mid) * 3];
+    EXPECT_EQ(p[0], 0);
+    EXPECT_EQ(p[1], 0);
+    EXPECT_EQ(p[2], 128);
+    EXPECT_EQ(pixels[0], 0);
+    std::remove(path.c_str());
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+// Windows through the test driver: classes and instances, subclassing with
+// CallWindowProc, window words, sizes, the focus, menus, closing, and the
+// local heap of the running instance.
+#include "tests/platform/test_program.h"
+
+using namespace test_program;
+
+namespace {
+
+class WindowTest : public Fixture {};
+
+FARPROC old_edit_proc = 0;
+std::vector<UINT> seen_by_subclass;
+
+LRESULT CALLBACK SUBCLASS(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    seen_by_subclass.push_back(message);
+    if (message == WM_CHAR && wParam == 'q')
+        return 0; // swallowed
+    return CallWindowProc(old_edit_proc, hwnd, message, wParam, lParam);
+}
+
+TEST_F(WindowTest, SubclassSeesMessagesFirstAndPassesThemOn)
+{
+    HWND edit = 0;
+    FARPROC instance_proc = 0;
+    start([&](HWND hwnd) {
+        edit = child(hwnd, "edit", "", WS_BORDER | ES_UPPERCASE, 7, 10, 10, 200, 24);
+        instance_proc = MakeProcInstance(SUBCLASS, GetWindowWord(hwnd, GWW_HINSTANCE));
+        old_edit_proc = (FARPROC)GetWindowLong(edit, GWL_WNDPROC);
+        EXPECT_EQ(SetWindowLong(edit, GWL_WNDPROC, (LONG)instance_proc), (LONG)old_edit_proc);
+    });
+    EXPECT_EQ((FARPROC)GetWindowLong(edit, GWL_WNDPROC), instance_proc);
+    EXPECT_NE(instance_proc, old_edit_proc);
+    seen_by_subclass.clear();
+    driver_click(edit);
+    driver_type("aqb");
+    EXPECT_EQ(driver_text(edit), "AB"); // the 'q' never reached the edit
+    EXPECT_NE(std::find(seen_by_subclass.begin(), seen_by_subclass.end(), (UINT)WM_SETFOCUS), seen_by_subclass.end());
+    char buffer[16];
+    EXPECT_EQ(CallWindowProc(old_edit_proc, edit, WM_GETTEXT, sizeof buffer, LParamFromPtr(buffer)), 2);
+    EXPECT_STREQ(buffer, "AB");
+    FreeProcInstance(instance_proc);
+    EXPECT_EQ(CallWindowProc(instance_proc, edit, WM_GETTEXTLENGTH, 0, 0), 0); // a freed instance calls nothing
+}
+
+TEST_F(WindowTest, WindowWordsAndRectangles)
+{
+    HWND button = 0;
+    start([&](HWND hwnd) {
+        SetWindowPos(hwnd, 0, 0, 0, 480, 424, SWP_NOZORDER | SWP_NOMOVE);
+        button = child(hwnd, "button", "Go", BS_PUSHBUTTON, 42, 8, 8, 72, 28);
+    });
+    HWND main = driver_main_window(task);
+    EXPECT_EQ(GetWindowWord(button, GWW_ID), 42);
+    EXPECT_EQ(GetWindowWord(button, GWW_HINSTANCE), GetWindowWord(main, GWW_HINSTANCE));
+    EXPECT_EQ(GetParent(button), main);
+    RECT outer, client;
+    GetWindowRect(main, &outer);
+    GetClientRect(main, &client);
+    EXPECT_EQ(outer.right - outer.left, 480);
+    EXPECT_EQ(outer.bottom - outer.top, 424);
+    // Thick frame on both sides, caption and menu bar above.
+    EXPECT_EQ(client.right, 480 - 2 * GetSystemMetrics(SM_CXFRAME));
+    EXPECT_EQ(client.bottom, 424 - 2 * GetSystemMetrics(SM_CYFRAME) - GetSystemMetrics(SM_CYCAPTION) -
+                                 GetSystemMetrics(SM_CYMENU) - 1);
+    POINT p{8, 8};
+    ClientToScreen(main, &p);
+    RECT b;
+    GetWindowRect(button, &b);
+    EXPECT_EQ(b.left, p.x);
+    EXPECT_EQ(b.top, p.y);
+    EXPECT_EQ(WindowFromPoint(POINT{(int16_t)(b.left + 3), (int16_t)(b.top + 3)}), button);
+}
+
+TEST_F(WindowTest, SecondInstanceRegistersNothingAndOpensItsOwnWindow)
+{
+    registered = 0;
+    start();
+    int second = driver_start(winmain, &resources);
+    EXPECT_EQ(registered, 1);
+    HWND a = driver_main_window(task), b = driver_main_window(second);
+    EXPECT_NE(a, 0);
+    EXPECT_NE(b, 0);
+    EXPECT_NE(a, b);
+    EXPECT_NE(GetWindowWord(a, GWW_HINSTANCE), GetWindowWord(b, GWW_HINSTANCE));
+    EXPECT_EQ(driver_end(second), 0); // ended by WM_QUIT with 0
+    EXPECT_TRUE(driver_running(task));
+}
+
+TEST_F(WindowTest, CloseBoxDestroysTheWindowAndEndsTheProgram)
+{
+    std::vector<UINT> order;
+    start(nullptr, [&](HWND, UINT m, WPARAM, LPARAM, LRESULT *) {
+        if (m == WM_CLOSE || m == WM_DESTROY)
+            order.push_back(m);
+        return false;
+    });
+    driver_close(driver_main_window(task));
+    EXPECT_EQ(order, (std::vector<UINT>{WM_CLOSE, WM_DESTROY}));
+    EXPECT_EQ(driver_wait_exit(task), 3);
+}
+
+TEST_F(WindowTest, MenuCommandsArriveWithZeroInLParam)
+{
+    std::vector<std::pair<WPARAM, LPARAM>> commands;
+    start(nullptr, [&](HWND, UINT m, WPARAM w, LPARAM l, LRESULT *) {
+        if (m == WM_COMMAND)
+            commands.push_back({w, l});
+        return false;
+    });
+    HWND main = driver_main_window(task);
+    EXPECT_TRUE(driver_menu(main, "File", "Open"));
+    driver_key('F', DRIVER_ALT);
+    driver_key('X');
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0], (std::pair<WPARAM, LPARAM>{10, 0}));
+    EXPECT_EQ(commands[1], (std::pair<WPARAM, LPARAM>{3, 0}));
+    driver_key('F', DRIVER_ALT);
+    driver_key(VK_ESCAPE);
+    EXPECT_EQ(commands.size(), 2u);
+}
+
+TEST_F(WindowTest, FocusMovesWithClicks)
+{
+    HWND a = 0, b = 0;
+    start([&](HWND hwnd) {
+        a = child(hwnd, "edit", "", WS_BORDER, 1, 10, 10, 100, 24);
+        b = child(hwnd, "listbox", "", WS_BORDER, 2, 10, 50, 100, 80);
+        SetFocus(a);
+    });
+    EXPECT_EQ(driver_focus(), a);
+    driver_click(b);
+    EXPECT_EQ(driver_focus(), b);
+    EXPECT_EQ(GetKeyState(VK_SHIFT), 0);
+}
+
+TEST_F(WindowTest, LocalHeapIsTheRunningInstances)
+{
+    HLOCAL big = 0, second = 0, half = 0;
+    start(nullptr, [&](HWND, UINT m, WPARAM w, LPARAM, LRESULT *r) {
+        if (m != WM_USER + 7)
+            return false;
+        big = LocalAlloc(LMEM_FIXED, 32768);
+        second = LocalAlloc(LMEM_FIXED, 32768);
+        half = LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, 16384);
+        char *p = static_cast<char *>(LocalLock(half));
+        *r = p && p[0] == 0 && LocalHandle(p) == half && LocalSize(half) == 16384 && w == 1;
+        LocalFree(big);
+        LocalFree(half);
+        return true;
+    });
+    EXPECT_EQ(SendMessage(driver_main_window(task), WM_USER + 7, 1, 0), 1);
+    EXPECT_NE(big, 0);
+    EXPECT_EQ(second, 0); // 64 KB less data, stack and the first block
+    EXPECT_NE(half, 0);
+}
+
+} // namespace
