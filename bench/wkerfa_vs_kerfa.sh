@@ -70,7 +70,8 @@ rm -f "$work/w"/PIECE.*
 sync
 (cd "$work/w" && KERFA_DRIVES="C=$work/w,fixed" exec "$wkerfa") &
 wkerfa_pid=$!
-window=$(timeout 10 xdotool search --sync --name '^Kerfa File$' | head -n 1)
+window=$(timeout 10 xdotool search --sync --name '^Kerfa File$' | head -n 1 || true)
+[ -n "$window" ] || { echo "Xvfb run: wkerfa opened no X window" >&2; exit 1; }
 xdotool windowfocus --sync "$window"
 # Focus starts in the input name field; the ring goes on to the chunk-size
 # field, the input list, the output name field, the output list and Accept.
