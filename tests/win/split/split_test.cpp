@@ -193,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
         busy_row{"SecondAccept", [](HWND main) { press_main(main, 5); }, 3, 0, 0, 3},
         busy_row{"MainCancel", [](HWND main) { press_main(main, 6); }, 1, 1, 1, 2},
         busy_row{"MenuExit", [](HWND main) { PostMessage(main, WM_COMMAND, (WPARAM)IDM_EXIT, 0L); }, 1, 1, 1, 2},
-        busy_row{"CloseBox", [](HWND main) { PostMessage(main, WM_CLOSE, 0, 0L); }, 1, 1, 1, 2}),
+        busy_row{"CloseBox", [](HWND main) { PostMessage(main, WM_CLOSE, 0, 0L); }, 1, 1, 1, 2},
+        busy_row{"Quit", [](HWND main) { PostMessage(main, WM_QUIT, 0, 0L); }, 1, 1, 1, 2}),
     [](const ::testing::TestParamInfo<busy_row> &p) { return std::string(p.param.name); });
 
 TEST_F(Split, ACancelledSetDoesNotJoin)
