@@ -136,6 +136,26 @@ TEST_P(Dialogues, Settle)
 INSTANTIATE_TEST_SUITE_P(Table, Dialogues, ::testing::ValuesIn(dialogue_cases()),
                          [](const auto &row) { return std::string(row.param.name); });
 
+// Each question is out before mendra waits for its answer, so the dialogues
+// work through a pipe: every answer here is sent only once its prompt has
+// arrived, and a prompt left in the buffer would stall the run.
+TEST_F(JoinTest, PromptsArriveBeforeTheirAnswersAreRead)
+{
+    const std::string disk = "Please insert disk to read 'base.002' from.\n"
+                             "Press <return> to continue, or <A><return> to abort.\n";
+    write("base.001", plain_piece(2, 0, "dir/out.txt", DATA));
+    write("out2", "old");
+    run_result result = mendra_answering({"base"}, {{"(y/n)\n", "n\n"},
+                                                    {ASK, "out2\n"},
+                                                    {"(y/n)?", "y\n"},
+                                                    {"abort.\n", "\n"},
+                                                    {"abort.\n", "A\n"}});
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.out, A + ASK + replace("out2") + disk + disk + "Could not open file 'base.002' for input\n" + ABORT);
+    EXPECT_EQ(result.status, 20);
+    EXPECT_EQ(read("out2"), DATA);
+}
+
 // Only the part behind the last ':', '/' or '\' is offered, but a name ending
 // in '\' stays whole.
 TEST_F(JoinTest, StoredNameLosesItsDirectory)

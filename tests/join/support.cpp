@@ -1,52 +1,10 @@
 // Processes, scratch directories and crafted pieces for the joiner's tests.
 #include "tests/join/support.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-run_result run_program(const std::string &dir, const std::string &program, const std::vector<std::string> &args,
-                       const std::string &input)
-{
-    // Standard input is a file, so the whole script is there before the program starts.
-    std::string script = dir + "/.stdin";
-    std::ofstream(script, std::ios::binary) << input;
-    int out[2];
-    if (pipe(out) != 0)
-        return {"", -1};
-    pid_t pid = fork();
-    if (pid == 0) {
-        int in = open(script.c_str(), O_RDONLY);
-        if (in < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0 || chdir(dir.c_str()) != 0)
-            _exit(127);
-        close(out[0]);
-        std::vector<char *> argv;
-        argv.push_back(const_cast<char *>(program.c_str()));
-        for (const std::string &arg : args)
-            argv.push_back(const_cast<char *>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    run_result result{"", -1};
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(out[0], buffer, sizeof buffer)) > 0)
-        result.out.append(buffer, (size_t)got);
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status))
-        result.status = WEXITSTATUS(status);
-    std::remove(script.c_str());
-    return result;
-}
 
 std::string be32(uint32_t value)
 {
@@ -148,10 +106,16 @@ bool JoinTest::exists(const std::string &file) const
 
 run_result JoinTest::mendra(const std::vector<std::string> &args, const std::string &input) const
 {
-    return run_program(dir, MENDRA_PATH, args, input);
+    return test_process::run_program(MENDRA_PATH, args, dir, {{"", input}});
+}
+
+run_result JoinTest::mendra_answering(const std::vector<std::string> &args,
+                                      const std::vector<test_process::answer> &answers) const
+{
+    return test_process::run_program(MENDRA_PATH, args, dir, answers);
 }
 
 run_result JoinTest::kerfa(const std::vector<std::string> &args) const
 {
-    return run_program(dir, KERFA_PATH, args, "");
+    return test_process::run_program(KERFA_PATH, args, dir, {});
 }

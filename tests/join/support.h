@@ -9,14 +9,9 @@
 #include <string>
 #include <vector>
 
-struct run_result {
-    std::string out;  // everything the program wrote to standard output
-    int status;       // its exit status, or -1 when it did not exit normally
-};
+#include "tests/format/test_process.h"
 
-// Runs program with args in dir, with input as its whole standard input.
-run_result run_program(const std::string &dir, const std::string &program, const std::vector<std::string> &args,
-                       const std::string &input);
+using run_result = test_process::result;
 
 // A chunk of a crafted piece. The length field is the data's length unless
 // length is given; a pad byte follows odd data unless pad is false.
@@ -54,7 +49,11 @@ protected:
     void write(const std::string &file, const std::string &bytes) const;
     std::string read(const std::string &file) const;
     bool exists(const std::string &file) const;
+    // Runs mendra with input as its whole standard input, there from the start.
     run_result mendra(const std::vector<std::string> &args, const std::string &input = "") const;
+    // Runs mendra and gives each answer only once its prompt is out.
+    run_result mendra_answering(const std::vector<std::string> &args,
+                                const std::vector<test_process::answer> &answers) const;
     run_result kerfa(const std::vector<std::string> &args) const;
 
     std::string dir;
