@@ -168,6 +168,13 @@ TEST_F(Panes, ADirectoryTooDeepForThePaneIsNotEntered)
     EXPECT_EQ(std::string(in_dir), "C:\\" + std::string(40, 'L'));
 }
 
+TEST_F(Panes, ANameFieldTakesNoMoreThanAPaneHolds)
+{
+    retype(0, std::string(90, 'N'));
+    EXPECT_EQ(driver_text(control(0)), std::string(80, 'N'));
+    EXPECT_EQ(std::string(in_name), "*.*"); // no such file
+}
+
 using Ring = WkerfaTest;
 
 TEST_F(Ring, TabBothWays)
