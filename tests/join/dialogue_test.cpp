@@ -151,9 +151,23 @@ TEST_F(JoinTest, PromptsArriveBeforeTheirAnswersAreRead)
                                                     {"abort.\n", "\n"},
                                                     {"abort.\n", "A\n"}});
     EXPECT_FALSE(result.timed_out);
-    EXPECT_EQ(result.out, A + ASK + replace("out2") + disk + disk + "Could not open file 'base.002' for input\n" + ABORT);
+    EXPECT_EQ(result.out,
+              A + ASK + replace("out2") + disk + disk + "Could not open file 'base.002' for input\n" + ABORT);
     EXPECT_EQ(result.status, 20);
     EXPECT_EQ(read("out2"), DATA);
+}
+
+// Return at the disk prompt tries the piece again: here it has been put in
+// place meanwhile.
+TEST_F(JoinTest, MissingPieceIsReadOnceInPlace)
+{
+    write("base.001", plain_piece(2, 0, "x", DATA));
+    auto insert_disk = [&] { write("base.002", plain_piece(2, 1, "x", "more")); };
+    run_result result = mendra_answering({"base", "out"}, {{"abort.\n", "\n", insert_disk}});
+    EXPECT_EQ(result.out, "Please insert disk to read 'base.002' from.\n"
+                          "Press <return> to continue, or <A><return> to abort.\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read("out"), DATA + "more");
 }
 
 // Only the part behind the last ':', '/' or '\' is offered, but a name ending
