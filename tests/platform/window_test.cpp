@@ -40,6 +40,7 @@ TEST_F(WindowTest, SubclassSeesMessagesFirstAndPassesThemOn)
     char buffer[16];
     EXPECT_EQ(CallWindowProc(old_edit_proc, edit, WM_GETTEXT, sizeof buffer, LParamFromPtr(buffer)), 2);
     EXPECT_STREQ(buffer, "AB");
+    SetWindowLong(edit, GWL_WNDPROC, (LONG)old_edit_proc);
     FreeProcInstance(instance_proc);
     EXPECT_EQ(CallWindowProc(instance_proc, edit, WM_GETTEXTLENGTH, 0, 0), 0); // a freed instance calls nothing
 }

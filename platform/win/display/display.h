@@ -67,8 +67,9 @@ public:
 
     // A window for a surface at a screen position; answers its id (from 1),
     // 0 on failure. The surface's pixels stay the layer's; the display reads
-    // them in present().
-    virtual int create_surface(const Surface *surface, int x, int y, const char *title) = 0;
+    // them in present(). An undecorated window (a menu's popup) gets no
+    // frame from the window manager and is placed exactly.
+    virtual int create_surface(const Surface *surface, int x, int y, const char *title, bool decorated) = 0;
     virtual void destroy_surface(int id) = 0;
     // The surface was reallocated (new size) or moved by the layer.
     virtual void surface_changed(int id, const Surface *surface, int x, int y) = 0;

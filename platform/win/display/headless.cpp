@@ -1,7 +1,9 @@
 // The headless display: surfaces live only in memory, input events come
 // from inject() (the test driver), and the clock moves only when told, so a
 // run is the same every time. present() has nothing to show.
+#include <chrono>
 #include <deque>
+#include <thread>
 
 #include "platform/win/display/display.h"
 
@@ -15,7 +17,7 @@ public:
 
     int screen_width() override { return width_; }
     int screen_height() override { return height_; }
-    int create_surface(const Surface *, int, int, const char *) override { return ++last_id_; }
+    int create_surface(const Surface *, int, int, const char *, bool) override { return ++last_id_; }
     void destroy_surface(int) override {}
     void surface_changed(int, const Surface *, int, int) override {}
     void set_title(int, const char *) override {}
@@ -33,8 +35,16 @@ public:
         return true;
     }
 
-    // Nothing else can bring an event, so waiting never helps.
-    bool wait(Event *event, int) override { return poll(event); }
+    // Nothing but inject() brings an event; a program on this display
+    // without the test driver just waits, without spinning.
+    bool wait(Event *event, int timeout_ms) override
+    {
+        if (poll(event))
+            return true;
+        if (timeout_ms != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms < 0 ? 100 : timeout_ms));
+        return false;
+    }
     uint32_t now() override { return clock_; }
 
     void inject(const Event &event) override

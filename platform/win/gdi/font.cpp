@@ -25,18 +25,20 @@ FT_Library library()
     return lib;
 }
 
-// The file of a family through fontconfig.
+// The file of a family through fontconfig, with a configuration of its own
+// that is released again, so nothing of fontconfig stays allocated.
 std::string font_file(const char *family, int bold)
 {
     std::string file;
-    if (!FcInit())
+    FcConfig *config = FcInitLoadConfigAndFonts();
+    if (!config)
         return file;
     FcPattern *pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family, FC_WEIGHT, FcTypeInteger,
                                         bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR, (char *)nullptr);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result;
-    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern *match = FcFontMatch(config, pattern, &result);
     if (match) {
         FcChar8 *path = nullptr;
         if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
@@ -44,6 +46,7 @@ std::string font_file(const char *family, int bold)
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
     return file;
 }
 

@@ -368,7 +368,8 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int
         top_levels.push_back(h);
     if (!child) {
         surface_fit(w);
-        w->display_id = the_display()->create_surface(w->surface.get(), x, y, w->text.c_str());
+        w->display_id = the_display()->create_surface(w->surface.get(), x, y, w->text.c_str(),
+                                                      (style & WS_CAPTION) == WS_CAPTION);
     }
 
     CREATESTRUCT cs{};
