@@ -3,7 +3,8 @@
 # benchmark: 1 GiB cut by kerfa into pieces of 730100 bytes. wmendra runs on
 # the headless display, driven the way a user drives it (piece and output
 # typed, Accept pressed), with its progress window and the message pump
-# before every block. Prints both medians and their ratio (target <= 1.1).
+# before every block. Prints both medians and their ratio (target <= 1.1),
+# and the same for the join alone, from the press of Accept.
 # BUILD_DIR names the build to measure (build/default by default); BENCH_DIR
 # the folder for the 3 GiB of files (a fresh temporary one by default).
 set -euo pipefail
@@ -18,25 +19,39 @@ for program in "$kerfa" "$mendra" "$driver"; do
 done
 work=$(realpath -m "${BENCH_DIR:-$(mktemp -d)}")
 mkdir -p "$work"
-trap 'rm -rf "$work"/source "$work"/base.* "$work"/mendra.out "$work"/WMENDRA.OUT "$work"/runs.json' EXIT
+trap 'rm -rf "$work"/SOURCE "$work"/BASE.* "$work"/MENDRA.OUT "$work"/WMENDRA.OUT "$work"/runs.json' EXIT
 cd "$work"
 
-head -c 1073741824 /dev/urandom > source
-"$kerfa" source base 730100 > /dev/null
-"$mendra" base mendra.out > /dev/null
-cmp source mendra.out
+# Upper-case names, as on MS-DOS: the window's name fields deliver upper
+# case, and the DOS layer finds a name of another case only by reading the
+# directory, which for a set of 1471 pieces would be measured instead.
+head -c 1073741824 /dev/urandom > SOURCE
+"$kerfa" SOURCE BASE 730100 > /dev/null
+"$mendra" BASE MENDRA.OUT > /dev/null
+cmp SOURCE MENDRA.OUT
 "$driver" "$work" BASE.001 WMENDRA.OUT > /dev/null
-cmp source WMENDRA.OUT
+cmp SOURCE WMENDRA.OUT
 
 # Each run starts with no dirty pages pending, so neither program pays for
 # the write-back of the other's output.
 hyperfine --prepare sync --warmup 1 --runs "${KERFA_BENCH_RUNS:-5}" --export-json runs.json \
-  -n mendra "$mendra base mendra.out" \
+  -n mendra "$mendra BASE MENDRA.OUT" \
   -n wmendra "$driver $work BASE.001 WMENDRA.OUT"
 
-python3 - <<'PY'
-import json
+# The driver prints the time from the press of Accept until the join has
+# returned: the join alone, without the start of the window and the typing
+# (each keystroke in a name field lists the folder of 1471 pieces again).
+joins=()
+for _ in $(seq "${KERFA_BENCH_RUNS:-5}"); do
+  sync
+  joins+=("$("$driver" "$work" BASE.001 WMENDRA.OUT)")
+done
+
+python3 - "${joins[@]}" <<'PY'
+import json, statistics, sys
 runs = {r["command"]: r["median"] for r in json.load(open("runs.json"))["results"]}
+join = statistics.median(float(t) for t in sys.argv[1:])
 print(f"median mendra {runs['mendra']:.3f} s, wmendra {runs['wmendra']:.3f} s, "
       f"ratio {runs['wmendra'] / runs['mendra']:.2f} (target <= 1.1)")
+print(f"median wmendra join from Accept {join:.3f} s, ratio to mendra {join / runs['mendra']:.2f}")
 PY

@@ -10,21 +10,10 @@
 #include <chrono>
 #include <cstdio>
 
+#include "bench/driver_fields.h"
 #include "platform/dos/dos.h"
 #include "platform/win/test_driver.h"
 #include "win/shell/shell.h"
-
-namespace {
-
-void retype(HWND main, int id, const char *text)
-{
-    driver_click(driver_find(id, main));
-    driver_key(VK_END);
-    driver_key(VK_HOME, DRIVER_SHIFT);
-    driver_type(text);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/driver_fields.h"
 #include "platform/dos/dos.h"
 #include "platform/win/test_driver.h"
 
@@ -37,14 +38,10 @@ int main(int argc, char **argv)
         reports++;
         return IDCANCEL;
     });
-    // The focus starts in the input name field; the check of the piece then
-    // proposes its stored name, which the output name replaces.
-    driver_type(argv[2]);
-    driver_click(driver_find(2, main));
-    driver_key(VK_END);
-    driver_key(VK_HOME, DRIVER_SHIFT);
-    driver_key(VK_DELETE);
-    driver_type(argv[3]);
+    // The check of the typed piece proposes its stored name, which the
+    // typed output name then replaces.
+    retype(main, 0, argv[2]);
+    retype(main, 2, argv[3]);
 
     auto start = std::chrono::steady_clock::now();
     driver_click(driver_find(4, main));

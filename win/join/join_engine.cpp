@@ -10,6 +10,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "format/chunk_walk.h"
 #include "format/piece.h"
 #include "format/stuff.h"
 #include "join/piece_reader.h"
@@ -58,11 +59,29 @@ int named_like_a_piece(const char *path)
     return std::strlen(digits) >= 3;
 }
 
+int stop_at_once(struct walk *, void *)
+{
+    return CHUNK_STOP;
+}
+
+// Non-zero when path names a file that begins as a piece file does. Only
+// such a file can be one of the pieces, so the walk over the set's pieces
+// on disk (a look-up for each) is left out for any other output.
+int looks_like_a_piece(const char *path)
+{
+    FILE *file = fileopen(path, 0);
+    if (!file)
+        return 0;
+    int piece = walk_chunks(file, stop_at_once, nullptr) != WALK_NOT_PIECE;
+    fileclose(file);
+    return piece;
+}
+
 // Opening the output would truncate the data about to be joined: such an
 // output is refused, with a message, before it is opened.
 int refuse_piece_output(void)
 {
-    if (!named_like_a_piece(outputname) && !names_a_piece(outputname))
+    if (!named_like_a_piece(outputname) && !(looks_like_a_piece(outputname) && names_a_piece(outputname)))
         return 0;
     show_message("Output file \"%s\" is a piece of the set; it is not overwritten.\n", outputname);
     return 1;

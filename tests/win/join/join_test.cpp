@@ -190,6 +190,7 @@ TEST_F(Join, MissingPieceJoinsOnceItAppears)
     std::vector<ModalRecord> asked;
     on_question = [&](const ModalRecord &box) {
         asked.push_back(box);
+        EXPECT_TRUE(driver_snapshot(main, ARTEFACT_DIR "/wmendra_progress.png"));
         write("BASE.002", pieces[1]);
     };
     answers = {IDOK};
@@ -339,7 +340,7 @@ TEST_F(Join, PiecesWrittenByWkerfaJoin)
 {
     std::string source = content(250001);
     write("SOURCE.BIN", source);
-    run_result split = run_program(dir, WKERFA_SPLIT_PATH, {dir, "SOURCE.BIN", "WPIECE", "100000"}, "");
+    run_result split = test_process::run_program(WKERFA_SPLIT_PATH, {dir, "SOURCE.BIN", "WPIECE", "100000"}, dir, {});
     ASSERT_EQ(split.status, 0);
     ASSERT_NE(host_file("WPIECE.003"), "");
     start();

@@ -44,6 +44,26 @@ TEST_F(PieceCheck, StartState)
     EXPECT_TRUE(messages().empty());
 }
 
+TEST_F(PieceCheck, MenuShowsTheAboutBoxAndExits)
+{
+    start();
+    driver_on_modal([](const ModalRecord &box) {
+        driver_snapshot(box.window, ARTEFACT_DIR "/wmendra_about.png");
+        return IDOK;
+    });
+    ASSERT_EQ(driver_menu(main, "File", "About Mendra"), 1);
+    ASSERT_EQ(driver_modals().size(), 1u);
+    const ModalRecord &about = driver_modals()[0];
+    EXPECT_EQ(about.message_box, 0);
+    EXPECT_EQ(about.template_name, "AboutMendra");
+    EXPECT_EQ(about.caption, "About");
+    EXPECT_NE(about.text.find("Windows Mendra File Application\nVersion 1.0"), std::string::npos);
+    EXPECT_EQ(about.buttons, std::vector<std::string>{"OK"});
+    EXPECT_EQ(driver_running(task), 1);
+    ASSERT_EQ(driver_menu(main, "File", "Exit"), 1);
+    EXPECT_EQ(driver_wait_exit(task), 0);
+}
+
 TEST_F(PieceCheck, LaterPieceShowsTheSetAndProposesItsStoredName)
 {
     write_set("REPORT", cut(DATA, 2000, "C:\\DATA\\REPORT.TXT"));
@@ -62,6 +82,7 @@ TEST_F(PieceCheck, LaterPieceShowsTheSetAndProposesItsStoredName)
     ASSERT_NE(selected, LB_ERR);
     EXPECT_EQ(driver_list(out_list)[(size_t)selected], "REPORT.TXT");
     EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(driver_snapshot(main, ARTEFACT_DIR "/wmendra_main.png"));
 }
 
 // One file looked at: what is shown, the values and the output name field.
