@@ -140,10 +140,14 @@ const ModalInfo *modal_info(HWND hwnd)
     return it == modals.end() ? nullptr : &it->second;
 }
 
+// The width unit is the average width of the 52 letters in the system
+// font, rounded, so templates laid out for the Windows system font still
+// hold their texts in ours, which runs wider.
 DWORD GetDialogBaseUnits(void)
 {
-    DWORD extent = GetTextExtent(0, "x", 1);
-    return (DWORD)MAKELONG(LOWORD(extent), HIWORD(extent));
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    DWORD extent = GetTextExtent(0, letters, 52);
+    return (DWORD)MAKELONG((LOWORD(extent) + 26) / 52, HIWORD(extent));
 }
 
 int DialogBoxParam(HINSTANCE instance, LPCSTR template_name, HWND owner, FARPROC dialog_proc, LPARAM init)
