@@ -78,6 +78,7 @@ TEST_F(Join, ThreePiecesWithProgressAndTheReadOnlyBit)
     EXPECT_FALSE(writable(joined));
     EXPECT_EQ(busy, 0);
     EXPECT_EQ(progress_window, 0);
+    EXPECT_TRUE(driver_snapshot(main, ARTEFACT_DIR "/wmendra_joined.png"));
 }
 
 TEST_F(Join, ChosenThirdPieceStillStartsFromTheFirst)

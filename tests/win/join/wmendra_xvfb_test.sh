@@ -34,13 +34,15 @@ display_number="$(head -n 1 "$work/display")"
 [ -n "$display_number" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=":$display_number"
 
-# Three pieces of a file with a name of odd length and an odd size.
-mkdir "$work/src"
-head -c 2000001 /dev/urandom >"$work/src/report.txt"
-(cd "$work" && "$kerfa" src/report.txt REPORT 700000 >/dev/null)
-[ -f "$work/REPORT.003" ] || { echo "kerfa wrote no set"; exit 1; }
+# Three pieces of a file with a name of odd length and an odd size, in the
+# folder where wmendra starts.
+set="$work/set"
+mkdir -p "$set/src"
+head -c 2000001 /dev/urandom >"$set/src/report.txt"
+(cd "$set" && "$kerfa" src/report.txt REPORT 700000 >/dev/null)
+[ -f "$set/REPORT.003" ] || { echo "kerfa wrote no set"; exit 1; }
 
-(cd "$work" && exec "$wmendra") &
+(cd "$set" && exec "$wmendra") &
 wmendra_pid=$!
 window=""
 for _ in $(seq 50); do
@@ -52,27 +54,34 @@ done
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 sleep 0.5
 
-# The focus starts in the input name field: the name of the first piece,
-# then Tab over the input list, the output name and the output list to
-# Accept, which Space presses.
+# The focus starts in the input name field, which holds "*.001": the name
+# of the first piece replaces it; then Tab over the input list, the output
+# name and the output list to Accept, which Space presses.
+xdotool key --delay 50 End shift+Home Delete
 xdotool type --delay 30 'REPORT.001'
 sleep 0.5
-xwd -silent -id "$window" | convert xwd:- "$artefacts/wmendra_main.png"
+xwd -silent -id "$window" | convert xwd:- "$artefacts/wmendra_x11_main.png"
 xdotool key --delay 100 Tab Tab Tab Tab space
 
 joined=""
 for _ in $(seq 100); do
-  joined="$(find "$work" -maxdepth 1 -iname report.txt | head -n 1)"
-  if [ -n "$joined" ] && cmp -s "$joined" "$work/src/report.txt"; then
+  joined="$(find "$set" -maxdepth 1 -iname report.txt | head -n 1)"
+  if [ -n "$joined" ] && cmp -s "$joined" "$set/src/report.txt"; then
     break
   fi
   sleep 0.2
 done
-xwd -silent -id "$window" | convert xwd:- "$artefacts/wmendra_joined.png"
-[ -n "$joined" ] || { echo "no output file"; ls -l "$work"; exit 1; }
-cmp "$joined" "$work/src/report.txt"
+xwd -silent -id "$window" | convert xwd:- "$artefacts/wmendra_x11_joined.png"
+[ -n "$joined" ] || { echo "no output file"; ls -l "$set"; exit 1; }
+cmp "$joined" "$set/src/report.txt"
 
-xdotool windowclose "$window" 2>/dev/null || kill "$wmendra_pid"
-wait "$wmendra_pid" || true
+# The focus is on Accept: Tab to Cancel, which ends the program.
+xdotool key --delay 100 Tab space
+for _ in $(seq 50); do
+  kill -0 "$wmendra_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$wmendra_pid" 2>/dev/null && { echo "wmendra did not end on Cancel"; exit 1; }
+wait "$wmendra_pid" || { echo "wmendra ended with status $?"; exit 1; }
 wmendra_pid=""
 echo "joined $(stat -c %s "$joined") bytes under $DISPLAY"
