@@ -1,0 +1,210 @@
+// The real wkerfa in a real X window: Xvfb, the program started with a drive
+// table (A: removable, the start directory; C: fixed, holding the input),
+// names and the chunk size typed with xdotool, Accept pressed from the
+// keyboard, the three disk prompts answered, and the pieces compared with
+// kerfa's. Screenshots of the main window and of the progress window (under
+// the first disk prompt) are kept in the build tree. Skipped without Xvfb,
+// xdotool or ImageMagick's import.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/win/split/processes.h"
+
+namespace {
+
+bool have(const char *tool)
+{
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// A command's standard output, its last newline removed.
+std::string output_of(const std::string &command)
+{
+    std::string out;
+    if (FILE *pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        pclose(pipe);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
+class RealWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char *tool : {"Xvfb", "xdotool", "import", "timeout"})
+            if (!have(tool))
+                GTEST_SKIP() << tool << " is not installed";
+        char name[] = "/tmp/wkerfa_xvfb.XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        work = name;
+        std::filesystem::create_directories(work + "/floppy");
+        std::filesystem::create_directories(work + "/disk");
+        std::filesystem::create_directories(ARTEFACT_DIR);
+        start_xvfb();
+    }
+
+    void TearDown() override
+    {
+        for (pid_t pid : {program, xvfb})
+            if (pid > 0) {
+                kill(pid, SIGTERM);
+                waitpid(pid, nullptr, 0);
+            }
+        if (!work.empty())
+            std::filesystem::remove_all(work);
+    }
+
+    void start_xvfb()
+    {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        xvfb = fork();
+        if (xvfb == 0) {
+            dup2(fds[1], 3);
+            int null_out = open("/dev/null", O_WRONLY);
+            dup2(null_out, 1);
+            dup2(null_out, 2);
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        display = ":" + number;
+    }
+
+    void start_wkerfa()
+    {
+        std::string drives = "A=" + work + "/floppy,removable;C=" + work + "/disk,fixed";
+        program = fork();
+        if (program == 0) {
+            setenv("DISPLAY", display.c_str(), 1);
+            setenv("KERFA_DRIVES", drives.c_str(), 1);
+            if (chdir((work + "/floppy").c_str()) != 0)
+                _exit(127);
+            execl(WKERFA_PATH, "wkerfa", nullptr);
+            _exit(127);
+        }
+    }
+
+    // xdotool on our display; answers its output.
+    std::string xdo(const std::string &arguments)
+    {
+        return output_of("DISPLAY=" + display + " timeout 10 xdotool " + arguments + " 2>/dev/null");
+    }
+
+    bool snapshot(const std::string &window, const std::string &file)
+    {
+        std::string command = "DISPLAY=" + display + " import -window " + window + " " + ARTEFACT_DIR + "/" + file;
+        return std::system(command.c_str()) == 0;
+    }
+
+    // The field's old text selected and the new text typed over it.
+    void retype(const std::string &text)
+    {
+        xdo("key End shift+Home");
+        xdo("type --delay 20 '" + text + "'");
+    }
+
+    std::string work, display;
+    pid_t xvfb = 0, program = 0;
+};
+
+TEST_F(RealWindow, TypedNamesAcceptAndThePieces)
+{
+    // C:\DATA.BIN is 11 characters: D = 1024 - 76 - 12 = 936; 2501 bytes
+    // make three pieces.
+    const std::string data = sample_bytes(2501, 7);
+    std::filesystem::create_directories(work + "/k");
+    for (const std::string &file : {work + "/disk/DATA.BIN", work + "/k/C:\\DATA.BIN"}) {
+        std::ofstream(file, std::ios::binary) << data;
+        struct utimbuf times = {1000000000, 1000000000};
+        ASSERT_EQ(utime(file.c_str(), &times), 0);
+    }
+
+    start_wkerfa();
+    std::string window = xdo("search --sync --onlyvisible --name '^Kerfa File$'");
+    ASSERT_FALSE(window.empty()) << "no main window";
+    window = window.substr(0, window.find('\n'));
+    // There is no window manager: the keyboard goes where the focus is set.
+    for (int tries = 0; tries < 50 && xdo("getwindowfocus") != window; tries++) {
+        xdo("windowfocus " + window);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(xdo("getwindowfocus"), window);
+
+    // The focus starts in the input name field; Tab goes on to the chunk
+    // size, the input list, the output name, the output list and Accept.
+    retype("C:\\");
+    retype("DATA.BIN");
+    xdo("key Tab");
+    retype("1024");
+    xdo("key Tab Tab");
+    retype("PIECE");
+    xdo("key Tab Tab");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(snapshot(window, "wkerfa_main.png"));
+
+    xdo("key space");
+    for (int disk = 1; disk <= 3; disk++) {
+        std::string box = xdo("search --sync --onlyvisible --name '^Kerfa File Message$'");
+        ASSERT_FALSE(box.empty()) << "no prompt for disk " << disk;
+        box = box.substr(0, box.find('\n'));
+        if (disk == 1) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // The whole screen: the box is a window of its own over the main one.
+            EXPECT_TRUE(snapshot("root", "wkerfa_progress.png"));
+        }
+        xdo("windowfocus --sync " + box);
+        xdo("key Return");
+        for (int wait = 0; wait < 100 && xdo("search --onlyvisible --name '^Kerfa File Message$'") == box; wait++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+
+    const std::string last = work + "/floppy/PIECE.003";
+    for (int wait = 0; wait < 200 && !(std::filesystem::exists(last) && std::filesystem::file_size(last) == 718);
+         wait++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(std::filesystem::exists(work + "/floppy/PIECE.004"));
+
+    run_result kerfa = run_program(work + "/k", KERFA_PATH, {"C:\\DATA.BIN", "PIECE", "1024"});
+    ASSERT_EQ(kerfa.status, 0) << kerfa.out;
+    for (const char *piece : {"PIECE.001", "PIECE.002", "PIECE.003"}) {
+        SCOPED_TRACE(piece);
+        ASSERT_TRUE(std::filesystem::exists(work + "/floppy/" + piece));
+        EXPECT_TRUE(slurp(work + "/floppy/" + piece) == slurp(work + "/k/" + piece));
+    }
+}
+
+} // namespace
