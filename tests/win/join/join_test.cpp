@@ -6,10 +6,15 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 #include <filesystem>
 
 #include "format/piece.h"
 #include "join/piece_reader.h"
+#include "platform/dos/dos.h"
 #include "tests/win/join/wmendra_fixture.h"
 #include "win/shell/shell.h"
 
@@ -291,6 +296,33 @@ TEST_F(Join, ExistingOutputIsReplacedAndADirectoryIsNoOutput)
     std::filesystem::create_directory(path("SUB"));
     join("BASE.001", "SUB");
     EXPECT_EQ(messages(), (std::vector<std::string>{"Could not open output file \"C:\\SUB\"\n", ABORT}));
+}
+
+// Drive D: is the host's /dev, so D:\FULL takes no byte. A short join
+// fails when the output is closed, a longer one at the write that found
+// the disk full; either way the failure is reported and ends the join.
+TEST_F(Join, AFullDiskFailsTheJoin)
+{
+    const std::vector<std::string> full = {"Output error: " + std::string(std::strerror(ENOSPC)) + "\n", ABORT};
+    for (size_t size : {1000u, 600000u}) {
+        SCOPED_TRACE(size);
+        // The current drive is the process's: back to C: for each start.
+        ASSERT_EQ(dos_reset(("C=" + dir + ";D=/dev").c_str(), dir.c_str()), 1);
+        write_set("BASE", cut(content(size), 300000, "F.DAT"));
+        start();
+        type_into(0, "BASE.001");
+        type_into(2, "D:\\");
+        type_into(2, "FULL");
+        messages();
+        accept();
+        EXPECT_EQ(messages(), full);
+        // The close comes after the last piece; the failed write in the first.
+        size_t pieces_done = (size_t)std::count_if(progress.begin(), progress.end(), [](const progress_step &step) {
+            return step.message == PROGRESS_TOTAL;
+        });
+        EXPECT_EQ(pieces_done, size == 1000u ? 1u : 0u);
+        driver_reset();
+    }
 }
 
 TEST_F(Join, TwoJoinsOneAfterTheOther)
