@@ -11,6 +11,11 @@
 // handler set with driver_on_modal answers it as soon as it opens. Time is the
 // driver's own clock: it moves only when the driver moves it, so double-click
 // timing and present throttling are the same in every run.
+//
+// The test may read through window procedures (texts, lists, messages that
+// answer at once) and may PostMessage, but acts on a program through the
+// input calls below: a procedure called straight from the test that opens
+// a modal loop would wait for input on the test's own thread.
 #pragma once
 
 #include <functional>
