@@ -46,7 +46,7 @@ head -c 2000001 /dev/urandom >"$set/src/report.txt"
 wmendra_pid=$!
 window=""
 for _ in $(seq 50); do
-  window="$(xdotool search --name '^Mendra File$' 2>/dev/null | head -n 1 || true)"
+  window="$(xdotool search --onlyvisible --name '^Mendra File$' 2>/dev/null | head -n 1 || true)"
   [ -n "$window" ] && break
   sleep 0.2
 done
