@@ -4,22 +4,13 @@
 #include "platform/win/resources.h"
 #include "platform/win/win16.h"
 #include "resources/bad_files_box.h"
+#include "resources/kerfa_menu.h"
 
 namespace {
 
-const MENUITEMDEF file_items[] = {
-    {"E&xit", 3, MF_STRING, nullptr},
-    {"&About Kerfa", 4, MF_STRING, nullptr},
-    {nullptr, 0, 0, nullptr},
-};
-
-const MENUITEMDEF menu_bar[] = {
-    {"&File", 0, MF_POPUP, file_items},
-    {nullptr, 0, 0, nullptr},
-};
-
+constexpr char about_entry[] = "&About Kerfa";
 const MENUDEF menus[] = {
-    {"KERFAMENU", menu_bar},
+    kerfa_menu<about_entry>::menu,
 };
 
 const DLGITEMDEF about_items[] = {

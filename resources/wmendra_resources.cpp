@@ -1,27 +1,17 @@
 // The window joiner's resources and module settings: what its resource
-// script and module definition held. The menu keeps the splitter's name with
-// the joiner's own About entry; the "Error" box is the one both programs
-// share; the About box and the icon, a page of three stitched pieces, are the
-// joiner's own.
+// script and module definition held. The menu and the "Error" box are the
+// ones both programs share, the menu with the joiner's own About entry; the
+// About box and the icon, a page of three stitched pieces, are the joiner's.
 #include "platform/win/resources.h"
 #include "platform/win/win16.h"
 #include "resources/bad_files_box.h"
+#include "resources/kerfa_menu.h"
 
 namespace {
 
-const MENUITEMDEF file_items[] = {
-    {"E&xit", 3, MF_STRING, nullptr},
-    {"&About Mendra", 4, MF_STRING, nullptr},
-    {nullptr, 0, 0, nullptr},
-};
-
-const MENUITEMDEF menu_bar[] = {
-    {"&File", 0, MF_POPUP, file_items},
-    {nullptr, 0, 0, nullptr},
-};
-
+constexpr char about_entry[] = "&About Mendra";
 const MENUDEF menus[] = {
-    {"KERFAMENU", menu_bar},
+    kerfa_menu<about_entry>::menu,
 };
 
 const DLGITEMDEF about_items[] = {

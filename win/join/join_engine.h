@@ -20,7 +20,8 @@ int join_piece(int32_t unit);
 // answers IDOK or IDCANCEL (IDCANCEL at once when no window has the focus).
 int question_box(const char *format, ...);
 
-// The joiner's file information for a composed input path: the total size
-// and piece count stored in the piece it names, or null when it names no
-// file. Proposes the name stored in the piece as the output name.
+// The joiner's file information for a composed input path (at most
+// PATH_ROOM - 1 characters): the total size and piece count stored in the
+// piece it names, or null when it names no file. Proposes the name stored in
+// the piece as the output name.
 const struct file_info_record *get_piece_info(const char *path);

@@ -21,7 +21,8 @@ namespace {
 struct piece_look {
     int info_met;
     int name_met;
-    char *name; // the stored name, on the heap; null when none was read
+    char *name;         // the stored name, on the heap; null when none was read
+    const char *report; // what to show once the file is closed; null for nothing
 };
 
 // The INFO data, read apart from the transfer buffer, which a running join
@@ -32,7 +33,7 @@ int on_info(struct walk *w, struct piece_look *look)
 {
     look->info_met = 1;
     if (w->length < INFO_LENGTH) {
-        show_message("Bad INFO chunk - too short\n");
+        look->report = "Bad INFO chunk - too short\n";
         return CHUNK_STOP;
     }
     if (chunk_read(w, info_data, INFO_LENGTH) != INFO_LENGTH)
@@ -102,12 +103,6 @@ const struct file_info_record *get_piece_info(const char *path)
     }
     if (strcasecmp(path, info_name) == 0)
         return &info_record;
-    // A path longer than any the panes compose names nothing to look at.
-    if (std::strlen(path) >= sizeof info_name) {
-        info_record = {};
-        info_name[0] = 0;
-        return nullptr;
-    }
     std::strcpy(info_name, path);
     info_record = {};
 
@@ -120,14 +115,18 @@ const struct file_info_record *get_piece_info(const char *path)
         return &info_record;
     info_record.regular = 1;
 
+    // The reports wait until the file is closed: a message box lets other
+    // notifications through, and with them another check.
     struct piece_look look = {};
     FILE *input = fileopen(path, 0);
     if (!input) {
         show_message("Could not open file '%s' for input\n", path);
     } else {
         if (walk_chunks(input, on_chunk, &look) == WALK_NOT_PIECE)
-            show_message("Not a kerfa file.\n");
+            look.report = "Not a kerfa file.\n";
         fileclose(input);
+        if (look.report)
+            show_message(look.report);
     }
     if (look.name) {
         propose_name(look.name);
