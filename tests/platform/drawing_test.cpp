@@ -132,6 +132,22 @@ TEST_F(DrawingTest, DrawingIsClippedToTheWindowAndSiblingsAbove)
     EXPECT_NE(cover, 0);
 }
 
+TEST_F(DrawingTest, SiblingsBeneathAWindowThatGoesArePaintedAgain)
+{
+    HWND list = 0;
+    start([&](HWND hwnd) { list = child(hwnd, "listbox", "", WS_BORDER, 2, 10, 10, 160, 100); });
+    HWND cover = child(test_program::main_window, "static", "", SS_BLACKRECT, 9, 150, 30, 80, 40);
+    driver_pump();
+    HWND main = driver_main_window(task);
+    EXPECT_EQ(driver_pixel(main, 155, 40), black);
+    EXPECT_EQ(driver_pixel(main, 200, 40), black);
+    DestroyWindow(cover);
+    driver_pump();
+    EXPECT_EQ(driver_pixel(main, 155, 40), white); // the list box beneath
+    EXPECT_EQ(driver_pixel(main, 200, 40), white); // the parent beside it
+    EXPECT_EQ(driver_pixel(main, 169, 40), black); // the list box's border is drawn again too
+}
+
 TEST_F(DrawingTest, ControlsHaveTheWindows31Look)
 {
     HWND def = 0, plain = 0, edit = 0;

@@ -53,6 +53,8 @@ void update_scroll(HWND hwnd)
     int max_top = std::max(0, s->list.count() - visible_rows(hwnd));
     s->top = std::clamp(s->top, 0, max_top);
     if (style_of(hwnd) & WS_VSCROLL) {
+        // As in Windows 3.1, the bar shows only while there is more than fits.
+        ShowScrollBar(hwnd, SB_VERT, max_top > 0);
         SetScrollRange(hwnd, SB_VERT, 0, max_top, TRUE);
         SetScrollPos(hwnd, SB_VERT, s->top, TRUE);
     }

@@ -108,6 +108,31 @@ void invalidate(Window *w, const RECT *rect, bool erase)
     }
 }
 
+void invalidate_uncovered(Window *parent, const RECT *rect, HWND gone)
+{
+    if (!parent || parent->destroying)
+        return;
+    invalidate(parent, rect, true);
+    if (!(parent->style & WS_CLIPCHILDREN))
+        return;
+    // The parent's own paint leaves its children out, so the siblings that
+    // the window covered are painted again themselves.
+    for (HWND c : parent->children) {
+        Window *cw = window_of(c);
+        if (!cw || c == gone || !cw->visible || !overlaps(cw->rect, *rect))
+            continue;
+        RECT cr = *rect;
+        OffsetRect(&cr, -cw->rect.left, -cw->rect.top);
+        int l, t, r, b;
+        client_insets(cw, &l, &t, &r, &b);
+        OffsetRect(&cr, -l, -t);
+        cw->frame = true;
+        invalidate(cw, &cr, true);
+        if (!cw->update)
+            paint_frame(cw);
+    }
+}
+
 void invalidate_frame(Window *w)
 {
     if (w && really_visible(w))

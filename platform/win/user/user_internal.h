@@ -130,6 +130,9 @@ void reset_queues();
 // ---- paint.cpp ----
 void invalidate(Window *w, const RECT *rect, bool erase);
 void invalidate_frame(Window *w);
+// A child of `parent` no longer covers `rect` (parent's client
+// coordinates): the parent and the siblings beneath are painted there again.
+void invalidate_uncovered(Window *parent, const RECT *rect, HWND gone);
 // The first window of the task that waits for WM_PAINT, 0 when none.
 HWND next_to_paint(Task *task);
 void clear_update(Window *w);

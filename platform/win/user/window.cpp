@@ -457,10 +457,8 @@ BOOL DestroyWindow(HWND hwnd)
     if (w->visible) {
         if (child) {
             w->visible = false;
-            Window *p = window_of(w->parent);
             RECT r = w->rect;
-            if (p && !p->destroying)
-                invalidate(p, &r, true);
+            invalidate_uncovered(window_of(w->parent), &r, hwnd);
         } else {
             ShowWindow(hwnd, SW_HIDE);
         }
@@ -532,10 +530,8 @@ BOOL ShowWindow(HWND hwnd, int cmd_show)
     } else {
         clear_update(w);
         if (child) {
-            Window *p = window_of(w->parent);
             RECT r = w->rect;
-            if (p)
-                invalidate(p, &r, true);
+            invalidate_uncovered(window_of(w->parent), &r, hwnd);
             focus_forget(w);
         } else {
             the_display()->show(w->display_id, false);
@@ -578,10 +574,8 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags)
     if (!child && (moved || sized))
         the_display()->surface_changed(w->display_id, w->surface.get(), w->rect.left, w->rect.top);
     if ((moved || sized) && w->visible && !(flags & SWP_NOREDRAW)) {
-        if (child) {
-            if (Window *p = window_of(w->parent))
-                invalidate(p, &old, true);
-        }
+        if (child)
+            invalidate_uncovered(window_of(w->parent), &old, hwnd);
         w->frame = true;
         invalidate(w, nullptr, true);
     }
