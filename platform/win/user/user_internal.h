@@ -121,8 +121,18 @@ Task *current_task();
 void set_current_task(Task *task);
 Instance *current_instance();
 display::Display *the_display();
+// ---- focus.cpp ----
 void focus_forget(Window *w);
 bool focus_being_set();
+void focus_reset();
+
+// ---- input.cpp ----
+void process_event(const display::Event &e);
+bool take_display_event();
+void update_keys(const MSG &m);
+void note_message_time(DWORD time);
+void input_forget(HWND hwnd);
+void input_reset();
 void activate(Window *top, int how);
 HWND active_window();
 void reset_queues();

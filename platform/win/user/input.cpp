@@ -1,0 +1,340 @@
+// Input: the display's events turned into messages at the moment a task
+// asks for one, so keys go to the focus as it is then (a Tab that moves the
+// focus sends the next key elsewhere); mouse hit-testing, activation by
+// click and double clicks by the class's CS_DBLCLKS; the key state that
+// GetKeyState answers, kept as the messages are taken; and the characters
+// TranslateMessage makes of keys on a US keyboard.
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/win/user/user_internal.h"
+
+namespace {
+
+BYTE keys[256];
+DWORD message_time = 0;
+
+// The last button press, for double clicks.
+HWND last_click_window = 0;
+DWORD last_click_time = 0;
+int last_click_x = -100, last_click_y = -100;
+bool last_was_double = false;
+
+} // namespace
+
+void update_keys(const MSG &m)
+{
+    UINT vk = m.wParam & 0xFF;
+    switch (m.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        if (!(keys[vk] & 0x80))
+            keys[vk] ^= 0x01;
+        keys[vk] |= 0x80;
+        break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        keys[vk] &= ~0x80;
+        break;
+    }
+}
+
+namespace {
+
+void queue_input(Window *w, UINT message, WPARAM wParam, LPARAM lParam, const display::Event &e)
+{
+    MSG m{};
+    m.hwnd = w->handle;
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.time = e.time;
+    Window *top = top_of(w);
+    m.pt.x = (int16_t)(top->rect.left + e.x);
+    m.pt.y = (int16_t)(top->rect.top + e.y);
+    Task *t = w->task ? w->task : current_task();
+    if (t)
+        t->input.push_back(m);
+}
+
+Window *top_by_display(int id)
+{
+    for (HWND h : top_level_windows())
+        if (Window *w = window_of(h); w && w->display_id == id)
+            return w;
+    return nullptr;
+}
+
+void mouse_event(const display::Event &e)
+{
+    Window *top = top_by_display(e.surface);
+    if (!top)
+        return;
+    Window *target = nullptr;
+    if (Window *sd = scroll_dragging()) {
+        scroll_mouse(sd, e.type == display::EventType::mouse_up ? WM_LBUTTONUP : WM_MOUSEMOVE, e.x, e.y);
+        return;
+    }
+    HWND capture = GetCapture();
+    if (capture && window_of(capture))
+        target = window_of(capture);
+    else
+        target = window_of(window_from_surface_point(top, e.x, e.y));
+    if (!target)
+        return;
+    Window *ttop = top_of(target);
+    display::Rect c = surface_client(target);
+    display::Rect origin = surface_client(target);
+    int cx = e.x - origin.left, cy = e.y - origin.top;
+    if (capture && ttop != top) {
+        // Captured moves over another window arrive in the captor's coordinates.
+        cx = top->rect.left + e.x - (ttop->rect.left + origin.left);
+        cy = top->rect.top + e.y - (ttop->rect.top + origin.top);
+    }
+    bool in_client = capture || (e.x >= c.left && e.x < c.right && e.y >= c.top && e.y < c.bottom);
+    WPARAM flags = 0;
+    if (keys[VK_SHIFT] & 0x80)
+        flags |= MK_SHIFT;
+    if (keys[VK_CONTROL] & 0x80)
+        flags |= MK_CONTROL;
+    if (e.type == display::EventType::mouse_move) {
+        if (keys[VK_LBUTTON] & 0x80)
+            flags |= MK_LBUTTON;
+        if (in_client)
+            queue_input(target, WM_MOUSEMOVE, flags, MAKELONG(cx, cy), e);
+        return;
+    }
+    bool down = e.type == display::EventType::mouse_down;
+    bool left = e.button != 3;
+    if (left) {
+        if (down)
+            keys[VK_LBUTTON] |= 0x80;
+        else
+            keys[VK_LBUTTON] &= ~0x80;
+    }
+    if (down) {
+        // A press on a window disabled by a modal dialog goes nowhere.
+        Window *t = top_of(target);
+        if (!t->enabled || !target->enabled) {
+            MessageBeep(0);
+            return;
+        }
+        if (active_window() != t->handle)
+            activate(t, WA_CLICKACTIVE);
+        if (!IsWindow(target->handle))
+            return;
+    }
+    bool dbl = false;
+    if (down && left) {
+        int dist = GetSystemMetrics(SM_CXDOUBLECLK);
+        dbl = !last_was_double && last_click_window == target->handle && e.time - last_click_time <= 500 &&
+              std::abs(e.x - last_click_x) <= dist && std::abs(e.y - last_click_y) <= dist;
+        last_was_double = dbl;
+        last_click_window = target->handle;
+        last_click_time = e.time;
+        last_click_x = e.x;
+        last_click_y = e.y;
+    }
+    if (!in_client) {
+        int hit = hit_test(target, e.x, e.y);
+        if (!left)
+            return;
+        UINT m = down ? (dbl ? WM_NCLBUTTONDBLCLK : WM_NCLBUTTONDOWN) : WM_NCLBUTTONUP;
+        POINT p{(int16_t)(top->rect.left + e.x), (int16_t)(top->rect.top + e.y)};
+        queue_input(target, m, (WPARAM)hit, MAKELONG(p.x, p.y), e);
+        return;
+    }
+    UINT m;
+    if (left) {
+        if (down && dbl && (target->cls->style & CS_DBLCLKS))
+            m = WM_LBUTTONDBLCLK;
+        else
+            m = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+        if (down)
+            flags |= MK_LBUTTON;
+    } else {
+        m = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+    }
+    queue_input(target, m, flags, MAKELONG(cx, cy), e);
+}
+
+void key_event(const display::Event &e)
+{
+    bool down = e.type == display::EventType::key_down;
+    UINT vk = e.key & 0xFF;
+    if (down && menu_open() && menu_route_key(vk))
+        return;
+    HWND focus = GetFocus(), active = active_window();
+    Window *target = focus ? window_of(focus) : nullptr;
+    if (!target && active)
+        target = window_of(active);
+    if (!target) {
+        if (!down)
+            keys[vk] &= ~0x80;
+        return;
+    }
+    bool alt = (keys[VK_MENU] & 0x80) || vk == VK_MENU;
+    if (vk == VK_MENU && !down)
+        alt = true;
+    UINT m = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+    DWORD l = 1;
+    if (alt)
+        l |= 1u << 29;
+    if (!down)
+        l |= (1u << 30) | (1u << 31);
+    else if (keys[vk] & 0x80)
+        l |= 1u << 30;
+    MSG probe{};
+    probe.message = m;
+    probe.wParam = (WPARAM)vk;
+    update_keys(probe);
+    queue_input(target, m, (WPARAM)vk, (LPARAM)l, e);
+}
+
+} // namespace
+
+// Turns one display event into messages.
+void process_event(const display::Event &e)
+{
+    display::Display *d = the_display();
+    message_time = e.time;
+    switch (e.type) {
+    case display::EventType::mouse_down:
+    case display::EventType::mouse_up:
+    case display::EventType::mouse_move:
+        if (!menu_open() || !menu_route_mouse(e))
+            mouse_event(e);
+        break;
+    case display::EventType::key_down:
+    case display::EventType::key_up:
+        key_event(e);
+        break;
+    case display::EventType::close:
+        if (Window *top = top_by_display(e.surface)) {
+            MSG m{};
+            m.hwnd = top->handle;
+            m.message = WM_SYSCOMMAND;
+            m.wParam = SC_CLOSE;
+            m.time = e.time;
+            if (top->task)
+                top->task->input.push_back(m);
+        }
+        break;
+    case display::EventType::expose:
+        if (Window *top = top_by_display(e.surface))
+            d->present(top->display_id, {e.x, e.y, e.x + e.width, e.y + e.height});
+        break;
+    case display::EventType::moved:
+        if (Window *top = top_by_display(e.surface)) {
+            int w = top->rect.right - top->rect.left, h = top->rect.bottom - top->rect.top;
+            SetRect(&top->rect, e.x, e.y, e.x + w, e.y + h);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// Takes one event of the display, if one waits. false when there was none.
+bool take_display_event()
+{
+    display::Display *d = the_display();
+    display::Event e;
+    if (!d || !d->poll(&e))
+        return false;
+    process_event(e);
+    return true;
+}
+
+
+namespace {
+
+// The character of a key on a US keyboard, with or without Shift.
+int key_char(UINT vk, bool shift, bool caps)
+{
+    if (vk >= 'A' && vk <= 'Z')
+        return (shift != caps) ? (int)vk : (int)vk + 32;
+    static const char digits[] = "0123456789", shifted[] = ")!@#$%^&*(";
+    if (vk >= '0' && vk <= '9')
+        return shift ? shifted[vk - '0'] : digits[vk - '0'];
+    struct Oem {
+        UINT vk;
+        char plain, shift;
+    };
+    static const Oem oem[] = {{0xBA, ';', ':'}, {0xBB, '=', '+'}, {0xBC, ',', '<'}, {0xBD, '-', '_'},
+                              {0xBE, '.', '>'}, {0xBF, '/', '?'}, {0xC0, '`', '~'}, {0xDB, '[', '{'},
+                              {0xDC, '\\', '|'}, {0xDD, ']', '}'}, {0xDE, '\'', '"'}};
+    for (const Oem &o : oem)
+        if (o.vk == vk)
+            return shift ? o.shift : o.plain;
+    switch (vk) {
+    case VK_SPACE:
+        return ' ';
+    case VK_BACK:
+        return 8;
+    case VK_TAB:
+        return 9;
+    case VK_RETURN:
+        return 13;
+    case VK_ESCAPE:
+        return 27;
+    case 0x6A:
+        return '*';
+    case 0x6B:
+        return '+';
+    case 0x6D:
+        return '-';
+    case 0x6E:
+        return '.';
+    case 0x6F:
+        return '/';
+    }
+    if (vk >= 0x60 && vk <= 0x69)
+        return '0' + (int)(vk - 0x60);
+    return 0;
+}
+
+} // namespace
+
+BOOL TranslateMessage(const MSG *msg)
+{
+    if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
+        return FALSE;
+    if (keys[VK_CONTROL] & 0x80)
+        return FALSE;
+    int c = key_char(msg->wParam, keys[VK_SHIFT] & 0x80, keys[VK_CAPITAL] & 0x01);
+    if (!c)
+        return FALSE;
+    PostMessage(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, (WPARAM)c, msg->lParam);
+    return TRUE;
+}
+
+DWORD GetMessageTime(void)
+{
+    return message_time;
+}
+
+int16_t GetKeyState(int virtual_key)
+{
+    BYTE k = keys[virtual_key & 0xFF];
+    return (int16_t)((k & 0x80 ? 0xFF80 : 0) | (k & 0x01));
+}
+
+void note_message_time(DWORD time)
+{
+    message_time = time;
+}
+
+void input_forget(HWND hwnd)
+{
+    if (last_click_window == hwnd)
+        last_click_window = 0;
+}
+
+void input_reset()
+{
+    std::memset(keys, 0, sizeof keys);
+    last_click_window = 0;
+    last_was_double = false;
+    message_time = 0;
+}
