@@ -207,60 +207,6 @@ void press_key(UINT vk, int modifiers)
         inject_key(display::EventType::key_up, VK_SHIFT);
 }
 
-// The key and Shift state that type a character on a US keyboard.
-bool key_for(char c, UINT *vk, bool *shift)
-{
-    *shift = false;
-    if (c >= 'a' && c <= 'z') {
-        *vk = (UINT)(c - 32);
-        return true;
-    }
-    if (c >= 'A' && c <= 'Z') {
-        *vk = (UINT)c;
-        *shift = true;
-        return true;
-    }
-    if (c >= '0' && c <= '9') {
-        *vk = (UINT)c;
-        return true;
-    }
-    static const char shifted_digits[] = ")!@#$%^&*(";
-    if (const char *p = std::strchr(shifted_digits, c); p && c) {
-        *vk = (UINT)('0' + (p - shifted_digits));
-        *shift = true;
-        return true;
-    }
-    struct Oem {
-        UINT vk;
-        char plain, shift;
-    };
-    static const Oem oem[] = {{0xBA, ';', ':'}, {0xBB, '=', '+'}, {0xBC, ',', '<'}, {0xBD, '-', '_'},
-                              {0xBE, '.', '>'}, {0xBF, '/', '?'}, {0xC0, '`', '~'}, {0xDB, '[', '{'},
-                              {0xDC, '\\', '|'}, {0xDD, ']', '}'}, {0xDE, '\'', '"'}};
-    for (const Oem &o : oem) {
-        if (c == o.plain || c == o.shift) {
-            *vk = o.vk;
-            *shift = c == o.shift;
-            return true;
-        }
-    }
-    switch (c) {
-    case ' ':
-        *vk = VK_SPACE;
-        return true;
-    case '\t':
-        *vk = VK_TAB;
-        return true;
-    case '\n':
-        *vk = VK_RETURN;
-        return true;
-    case '\b':
-        *vk = VK_BACK;
-        return true;
-    }
-    return false;
-}
-
 HWND find_in(HWND parent, int id)
 {
     for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
@@ -529,7 +475,7 @@ int driver_type(const char *text)
     for (const char *p = text; *p; p++) {
         UINT vk;
         bool shift;
-        if (!key_for(*p, &vk, &shift))
+        if (!key_for_char(*p, &vk, &shift))
             return 0;
         press_key(vk, shift ? DRIVER_SHIFT : 0);
     }

@@ -246,9 +246,6 @@ bool take_display_event()
     return true;
 }
 
-
-namespace {
-
 // The character of a key on a US keyboard, with or without Shift.
 int key_char(UINT vk, bool shift, bool caps)
 {
@@ -294,7 +291,22 @@ int key_char(UINT vk, bool shift, bool caps)
     return 0;
 }
 
-} // namespace
+bool key_for_char(char c, UINT *vk, bool *shift)
+{
+    if (c == '\n')
+        c = '\r';
+    for (int pass = 0; pass < 2; pass++)
+        for (UINT k = 1; k < 0xFF; k++) {
+            if (k >= 0x60 && k <= 0x6F)
+                continue; // the main keys rather than the keypad's
+            if (key_char(k, pass == 1, false) == (unsigned char)c) {
+                *vk = k;
+                *shift = pass == 1;
+                return true;
+            }
+        }
+    return false;
+}
 
 BOOL TranslateMessage(const MSG *msg)
 {

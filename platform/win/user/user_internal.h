@@ -133,6 +133,10 @@ void update_keys(const MSG &m);
 void note_message_time(DWORD time);
 void input_forget(HWND hwnd);
 void input_reset();
+// The US keyboard: the character a key types, and the key (and Shift) that
+// types a character.
+int key_char(UINT vk, bool shift, bool caps);
+bool key_for_char(char c, UINT *vk, bool *shift);
 void activate(Window *top, int how);
 HWND active_window();
 void reset_queues();
