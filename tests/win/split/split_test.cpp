@@ -130,14 +130,17 @@ TEST_F(Split, ProgressAndDiskPromptsOnARemovableDrive)
     EXPECT_EQ(after, (std::vector<std::pair<int, int>>{{0, 2}, {1, 3}, {0, 2}, {2, 3}, {0, 1}, {3, 3}}));
 }
 
-// What arrives while the second of three pieces waits for its disk.
+// What arrives through the pump while the second of three pieces is being
+// copied, after its first block: pieces of 100000 bytes carry D = 99908 data
+// bytes in four blocks of at most 32767.
+const size_t LONG_DATA = 250000;
+const int64_t LONG_PIECE = 100000, LONG_LAST = 76 + 16 + 50184, HEADER_AND_CHKS = 76 + 16;
+
 struct busy_row {
     const char *name;
     std::function<void(HWND main)> act;
-    int pieces;  // pieces written whole
-    int short_piece;
-    int ended;   // the program ended (status 0) after the split
-    size_t prompts;
+    int whole;   // pieces written whole; the next one is cut short at a block unless all three are
+    int ended;   // the program ended (status 0) once the split returned
 };
 
 void PrintTo(const busy_row &row, std::ostream *out)
@@ -150,68 +153,74 @@ class WhileBusy : public Split, public ::testing::WithParamInterface<busy_row> {
 TEST_P(WhileBusy, TheSplitAndTheProgram)
 {
     const busy_row &row = GetParam();
-    write("c/SUB/DATA.BIN", sample_bytes(DATA_SIZE, 3));
-    driver_on_modal([&](const ModalRecord &box) {
-        if (box.text == "Please insert disk 2\n")
-            row.act(main);
-        return IDOK;
+    write("c/SUB/DATA.BIN", sample_bytes(LONG_DATA, 3));
+    int acted = 0;
+    driver_on_peek([&] {
+        if (acted || !progress_window)
+            return;
+        int first_done = 0;
+        for (const MessageRecord &m : driver_messages()) {
+            if (m.hwnd != progress_window)
+                continue;
+            if (m.message == PROGRESS_TOTAL && m.wParam == 1)
+                first_done = 1;
+            if (first_done && m.message == PROGRESS_PIECE && m.wParam == 2) {
+                acted = 1;
+                row.act(main);
+                return;
+            }
+        }
     });
-    split("C:\\SUB\\", "DATA.BIN", "A:\\", "OUT", "1024");
+    driver_record_messages(1);
+    split("C:\\SUB\\", "DATA.BIN", "C:\\", "OUT", "100000");
+    driver_on_peek(nullptr);
+    EXPECT_EQ(acted, 1);
+    EXPECT_TRUE(driver_modals().empty());
+    int totals = 0;
+    for (const MessageRecord &m : driver_messages())
+        totals += m.message == PROGRESS_TOTAL && m.lParam == 3;
+    driver_record_messages(0);
+    EXPECT_EQ(totals, row.whole == 3 ? 3 : row.whole + 1); // one run only
     if (row.ended)
         EXPECT_EQ(driver_wait_exit(task), 0);
     else
         EXPECT_EQ(driver_running(task), 1);
-    EXPECT_EQ(driver_modals().size(), row.prompts);
 
-    const char *names[] = {"a/OUT.001", "a/OUT.002", "a/OUT.003"};
+    const char *names[] = {"c/OUT.001", "c/OUT.002", "c/OUT.003"};
     for (int i = 0; i < 3; i++) {
         SCOPED_TRACE(names[i]);
-        if (i < row.pieces)
-            EXPECT_EQ(size_of(names[i]), i < 2 ? FULL_PIECE : 76 + 16 + 637 + 1);
-        else if (i == row.pieces && row.short_piece)
-            EXPECT_EQ(size_of(names[i]), 76 + 16); // header and CHKS: no data copied
+        if (i < row.whole)
+            EXPECT_EQ(size_of(names[i]), i < 2 ? LONG_PIECE : LONG_LAST);
+        else if (i == row.whole) {
+            // The header, the blocks read before the engine's next test, CHKS.
+            int64_t data = size_of(names[i]) - HEADER_AND_CHKS;
+            EXPECT_GT(data, 0);
+            EXPECT_LT(data, LONG_PIECE - HEADER_AND_CHKS);
+            EXPECT_EQ(data % 32767, 0);
+        }
         else
             EXPECT_FALSE(exists(names[i]));
     }
-}
-
-void press_progress_cancel(HWND)
-{
-    HWND button = driver_find(6, progress_window);
-    PostMessage(progress_window, WM_COMMAND, 6, MAKELPARAM(button, BN_CLICKED));
-}
-
-void press_main(HWND main, int id)
-{
-    PostMessage(main, WM_COMMAND, (WPARAM)id, MAKELPARAM(driver_find(id, main), BN_CLICKED));
+#ifdef MENDRA_PATH
+    if (row.whole < 3) {
+        run_result mendra = run_program(host("c"), MENDRA_PATH, {"OUT", host("joined")});
+        EXPECT_EQ(mendra.status, 20) << mendra.out;
+    }
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, WhileBusy,
     ::testing::Values(
-        busy_row{"ProgressCancel", press_progress_cancel, 1, 1, 0, 2},
-        busy_row{"SecondAccept", [](HWND main) { press_main(main, 5); }, 3, 0, 0, 3},
-        busy_row{"MainCancel", [](HWND main) { press_main(main, 6); }, 1, 1, 1, 2},
-        busy_row{"MenuExit", [](HWND main) { PostMessage(main, WM_COMMAND, (WPARAM)IDM_EXIT, 0L); }, 1, 1, 1, 2},
-        busy_row{"CloseBox", [](HWND main) { PostMessage(main, WM_CLOSE, 0, 0L); }, 1, 1, 1, 2},
-        busy_row{"Quit", [](HWND main) { PostMessage(main, WM_QUIT, 0, 0L); }, 1, 1, 1, 2}),
+        busy_row{"ProgressCancel", [](HWND) { driver_click(driver_find(6, progress_window)); }, 1, 0},
+        busy_row{"SecondAccept", [](HWND main) { driver_click(driver_find(5, main)); }, 3, 0},
+        busy_row{"MainCancel", [](HWND main) { driver_click(driver_find(6, main)); }, 1, 1},
+        // The menu's own loop would need the task that the hook holds: the
+        // command comes as the menu sends it.
+        busy_row{"MenuExit", [](HWND main) { PostMessage(main, WM_COMMAND, (WPARAM)IDM_EXIT, 0L); }, 1, 1},
+        busy_row{"CloseBox", [](HWND main) { driver_close(main); }, 1, 1},
+        busy_row{"Quit", [](HWND main) { PostMessage(main, WM_QUIT, 0, 0L); }, 1, 1}),
     [](const ::testing::TestParamInfo<busy_row> &p) { return std::string(p.param.name); });
-
-TEST_F(Split, ACancelledSetDoesNotJoin)
-{
-    write("c/SUB/DATA.BIN", sample_bytes(DATA_SIZE, 4));
-    driver_on_modal([&](const ModalRecord &box) {
-        if (box.text == "Please insert disk 2\n")
-            press_progress_cancel(main);
-        return IDOK;
-    });
-    split("C:\\SUB\\", "DATA.BIN", "A:\\", "OUT", "1024");
-    ASSERT_TRUE(exists("a/OUT.002"));
-#ifdef MENDRA_PATH
-    run_result mendra = run_program(host("a"), MENDRA_PATH, {"OUT", host("joined")});
-    EXPECT_EQ(mendra.status, 20) << mendra.out;
-#endif
-}
 
 TEST_F(Split, AnEmptyFileWritesNoPiece)
 {
