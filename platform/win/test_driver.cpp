@@ -32,12 +32,15 @@ std::vector<ModalRecord> modal_records;
 std::set<HWND> modal_seen;
 bool started_once = false;
 
+bool notice_modals();
+
 display::Headless *headless()
 {
     if (!started_once) {
         started_once = true;
         use_headless(display::make_headless(640, 480));
         set_driver_mode(true);
+        set_driver_wait(notice_modals);
     }
     display::Headless *h = nullptr;
     system_headless(&h);

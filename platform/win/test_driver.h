@@ -13,9 +13,11 @@
 // timing and present throttling are the same in every run.
 //
 // The test may read through window procedures (texts, lists, messages that
-// answer at once) and may PostMessage, but acts on a program through the
-// input calls below: a procedure called straight from the test that opens
-// a modal loop would wait for input on the test's own thread.
+// answer at once) and may PostMessage; it acts on a program through the
+// input calls below. A procedure called straight from the test that opens a
+// modal loop runs it on the test's thread, where only the modal handler can
+// answer it; with nothing to answer, the driver stops the test with a
+// message.
 #pragma once
 
 #include <functional>

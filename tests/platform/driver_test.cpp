@@ -61,3 +61,25 @@ TEST_F(DriverTest, ClockIsTheDriversOwn)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DriverTest, ModalLoopOpenedFromTheTestIsAnsweredByTheHandler)
+{
+    int answer = 0;
+    start(nullptr, [&](HWND hwnd, UINT m, WPARAM, LPARAM, LRESULT *r) {
+        if (m != WM_USER + 4)
+            return false;
+        answer = MessageBox(hwnd, "Question?\n", "Mendra File Message", MB_OKCANCEL | MB_ICONQUESTION);
+        *r = 1;
+        return true;
+    });
+    driver_on_modal([](const ModalRecord &) { return IDCANCEL; });
+    EXPECT_EQ(SendMessage(driver_main_window(task), WM_USER + 4, 0, 0), 1);
+    EXPECT_EQ(answer, IDCANCEL);
+    EXPECT_EQ(driver_active(), driver_main_window(task));
+    driver_key(VK_TAB); // the program goes on as before
+    EXPECT_TRUE(driver_running(task));
+}
+
+} // namespace

@@ -20,6 +20,13 @@ void run_task_until_yield(Task *t);
 bool task_has_work(Task *t);
 bool display_events_waiting();
 
+// A procedure called straight from the test's thread may open a modal loop
+// that then waits for input there; `wait` (the driver's) answers it from the
+// modal handler and says whether it did. Called from that wait; false when
+// the caller is not the test's thread.
+void set_driver_wait(std::function<bool()> wait);
+bool wait_on_driver_thread();
+
 void set_peek_hook(std::function<void()> hook);
 bool peek_hook_set();
 void peek_found_nothing(Task *t);

@@ -3,8 +3,11 @@
 // the program at any time; and the hook the driver may run whenever a task's
 // PeekMessage finds nothing.
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include "platform/win/user/driver_hooks.h"
 
@@ -17,8 +20,28 @@ Task *turn = nullptr; // the task whose thread may run; null: the driver's
 bool driver_mode = false;
 std::function<void()> peek_hook;
 bool in_peek_hook = false;
+std::function<bool()> driver_wait;
+std::thread::id driver_thread;
 
 } // namespace
+
+void set_driver_wait(std::function<bool()> wait)
+{
+    driver_wait = std::move(wait);
+    driver_thread = std::this_thread::get_id();
+}
+
+bool wait_on_driver_thread()
+{
+    if (!driver_mode || std::this_thread::get_id() != driver_thread)
+        return false;
+    if (!driver_wait || !driver_wait()) {
+        std::fprintf(stderr, "test driver: a modal loop waits for input on the test's own thread and nothing "
+                             "answers it; act through the driver's input calls instead of calling the procedure\n");
+        std::abort();
+    }
+    return true;
+}
 
 void set_driver_mode(bool on)
 {
@@ -60,11 +83,17 @@ void task_done(Task *t)
 
 void run_task_until_yield(Task *t)
 {
+    // The driver's thread may itself be inside a procedure of a task (a
+    // modal loop the test opened): it is that task again when the turn comes
+    // back.
+    Task *caller = current_task();
+    Instance *caller_instance = current_instance();
     std::unique_lock<std::mutex> lock(baton);
     turn = t;
     turn_changed.notify_all();
     turn_changed.wait(lock, [&] { return turn == nullptr; });
-    set_current_task(nullptr);
+    set_current_task(caller);
+    set_current_instance(caller_instance);
 }
 
 bool task_has_work(Task *t)

@@ -70,18 +70,23 @@ bool take(std::deque<MSG> &q, MSG *msg, HWND hwnd, UINT first, UINT last, bool r
     return false;
 }
 
-// Waits until something may have arrived for the task.
-void wait_for_input(Task *t)
+// Waits until something may have arrived for the task. true when the wait
+// was the test's own (see wait_on_driver_thread), after which the caller's
+// loop is to look at its state again.
+bool wait_for_input(Task *t)
 {
     if (in_driver_mode()) {
+        if (wait_on_driver_thread())
+            return true;
         task_yield(t);
-        return;
+        return false;
     }
     display::Display *d = the_display();
     d->flush();
     display::Event e;
     if (d->wait(&e, -1))
         process_event(e);
+    return false;
 }
 
 bool get_or_peek(MSG *msg, HWND hwnd, UINT first, UINT last, bool remove, bool wait)
@@ -123,7 +128,12 @@ bool get_or_peek(MSG *msg, HWND hwnd, UINT first, UINT last, bool remove, bool w
                 continue;
             return false;
         }
-        wait_for_input(t);
+        if (wait_for_input(t)) {
+            // A WM_NULL lets a modal loop on the test's thread see that the
+            // driver ended it.
+            std::memset(msg, 0, sizeof *msg);
+            return true;
+        }
     }
 }
 
@@ -266,8 +276,8 @@ void WaitMessage(void)
     if (!t)
         return;
     while (t->posted.empty() && t->input.empty() && !t->quit && !next_to_paint(t))
-        if (!take_display_event())
-            wait_for_input(t);
+        if (!take_display_event() && wait_for_input(t))
+            return;
 }
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -325,6 +335,11 @@ void set_current_task(Task *task)
 Instance *current_instance()
 {
     return instance_now;
+}
+
+void set_current_instance(Instance *instance)
+{
+    instance_now = instance;
 }
 
 void reset_queues()

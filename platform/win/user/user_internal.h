@@ -120,6 +120,7 @@ FARPROC proc_token(WINDOWPROC fn, HINSTANCE instance);
 Task *current_task();
 void set_current_task(Task *task);
 Instance *current_instance();
+void set_current_instance(Instance *instance);
 display::Display *the_display();
 // ---- focus.cpp ----
 void focus_forget(Window *w);
