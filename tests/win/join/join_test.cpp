@@ -86,6 +86,25 @@ TEST_F(Join, ThreePiecesWithProgressAndTheReadOnlyBit)
     EXPECT_TRUE(driver_snapshot(main, ARTEFACT_DIR "/wmendra_joined.png"));
 }
 
+// Without a count below 1000 the overall bar cannot say how far the join
+// is: it shows half after every piece.
+TEST_F(Join, CountOfNoneOrAThousandShowsHalf)
+{
+    for (uint32_t count : {0u, 1000u}) {
+        SCOPED_TRACE(count);
+        write_set("BASE", {piece({info(count, 0), body(DATA)}), piece({info(count, 1), body(MORE), end_marker(1)})});
+        join("BASE.001", "OUT.DAT");
+        EXPECT_TRUE(messages().empty());
+        EXPECT_EQ(read_file("OUT.DAT"), DATA + MORE);
+        std::vector<progress_step> totals;
+        for (const progress_step &step : progress)
+            if (step.message == PROGRESS_TOTAL)
+                totals.push_back(step);
+        EXPECT_EQ(totals, (std::vector<progress_step>{{PROGRESS_TOTAL, 1, 2}, {PROGRESS_TOTAL, 1, 2}}));
+        driver_reset();
+    }
+}
+
 TEST_F(Join, ChosenThirdPieceStillStartsFromTheFirst)
 {
     std::string source = content(3000);
