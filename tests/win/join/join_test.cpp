@@ -236,12 +236,11 @@ TEST_F(Join, CancelDuringTheSecondOfFivePieces)
     std::string source = content(5 * 70000);
     std::vector<std::string> pieces = cut(source, 70000, "C.DAT", READ_ONLY);
     write_set("BASE", {pieces[0], pieces[1], "not a piece", "not a piece", "not a piece"});
-    bool pressed = false;
+    // The pump before the second piece's second block: the first is copied.
+    int peeks = 0;
     driver_on_peek([&] {
-        if (!pressed && std::string(filename) == "C:\\BASE.002") {
-            pressed = true;
+        if (std::string(filename) == "C:\\BASE.002" && ++peeks == 2)
             driver_click(driver_find(5, progress_window));
-        }
     });
     join("BASE.001", "OUT.DAT");
     driver_on_peek(nullptr);
