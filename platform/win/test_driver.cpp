@@ -315,6 +315,10 @@ void driver_pump(void)
         if (t->at_peek) {
             t->at_peek = false;
             t->resume = true;
+            // Inside the hook, the action that pumped has been handled: the
+            // hook goes on (with its next action, or by returning).
+            if (peek_hook_running())
+                return;
             call_peek_hook();
         }
         join_finished();

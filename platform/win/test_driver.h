@@ -58,8 +58,9 @@ DWORD driver_now(void);
 
 // Runs `hook` on the test's side whenever a task's PeekMessage finds its
 // queue empty (the pump of a program's work loop), with the task held; the
-// hook may act (click Cancel, say) and those actions are handled at once.
-// The hook is not called again while it runs. Null removes it.
+// hook may act (click Cancel, pick a menu item) and each action is handled
+// at once, in that same pump, the task pausing again as soon as its queue is
+// empty. The hook is not called again while it runs. Null removes it.
 void driver_on_peek(std::function<void()> hook);
 
 // ---- Finding windows -------------------------------------------------------

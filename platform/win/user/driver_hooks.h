@@ -31,3 +31,6 @@ void set_peek_hook(std::function<void()> hook);
 bool peek_hook_set();
 void peek_found_nothing(Task *t);
 void call_peek_hook();
+// While the hook runs, a task that finds its queue empty again gives the
+// turn back to the hook's action rather than going on with its work.
+bool peek_hook_running();

@@ -121,7 +121,12 @@ void set_peek_hook(std::function<void()> hook)
 
 bool peek_hook_set()
 {
-    return driver_mode && peek_hook && !in_peek_hook;
+    return driver_mode && peek_hook;
+}
+
+bool peek_hook_running()
+{
+    return in_peek_hook;
 }
 
 void peek_found_nothing(Task *t)

@@ -94,6 +94,7 @@ bool get_or_peek(MSG *msg, HWND hwnd, UINT first, UINT last, bool remove, bool w
     Task *t = running;
     if (!t)
         return false;
+    bool hooked = false;
     for (;;) {
         if (take(t->posted, msg, hwnd, first, last, remove))
             return true;
@@ -123,9 +124,13 @@ bool get_or_peek(MSG *msg, HWND hwnd, UINT first, UINT last, bool remove, bool w
             }
         }
         if (!wait) {
-            peek_found_nothing(t);
-            if (!t->posted.empty() || !t->input.empty() || t->quit)
+            // The driver's peek hook may bring input (a click on Cancel);
+            // it is looked for once more before the answer is "nothing".
+            if (!hooked && peek_hook_set()) {
+                hooked = true;
+                peek_found_nothing(t);
                 continue;
+            }
             return false;
         }
         if (wait_for_input(t)) {
