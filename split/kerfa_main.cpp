@@ -90,7 +90,7 @@ int main(int argc, char **argv)
     }
     chunksize = (int32_t)data;
     if (argc == 5 && strcasecmp(argv[4], "/P") == 0)
-        pause = 1;
+        pause_each = 1;
 
     split_ui = &console_ui;
     // A split that stopped inside the piece loop left an incomplete set.

@@ -16,7 +16,7 @@ const struct split_ui *split_ui = nullptr;
 const char *filename = nullptr;
 char *destname = nullptr;
 int32_t chunksize = 0;
-int pause = 0;
+int pause_each = 0;
 char *outname = nullptr;
 struct stat st;
 struct split_totals fh;
@@ -187,7 +187,7 @@ int do_the_kerfa(void)
     size_t name_room = std::strlen(destname) + PIECE_SUFFIX_ROOM;
     for (uint32_t unit = 0; unit < fh.count; unit++) {
         piece_name(outname, name_room, destname, unit + 1);
-        if (pause && split_ui->disk_prompt((int32_t)(unit + 1), outname)) {
+        if (pause_each && split_ui->disk_prompt((int32_t)(unit + 1), outname)) {
             split_ui->report("User-abort.\n");
             fileclose(input);
             return 0;

@@ -20,7 +20,7 @@ struct split_ui {
     // ("Input error: %s\n", "Output error: %s\n"), else by number as the
     // console splitter does ("Input length = %d\n", "Output error = %d\n").
     int error_text;
-    // Before each piece when pause is set; non-zero aborts the split.
+    // Before each piece when pause_each is set; non-zero aborts the split.
     int (*disk_prompt)(int32_t piece_number, const char *piece_name);
     // Before each block is read (n counts from 1); non-zero cancels the split.
     // Null when the program shows no progress.
@@ -40,7 +40,9 @@ extern const struct split_ui *split_ui;
 extern const char *filename;  // input name, also stored in every NAME chunk
 extern char *destname;        // base name of the pieces
 extern int32_t chunksize;     // D, data bytes per piece
-extern int pause;             // prompt for a disk before each piece
+// Prompt for a disk before each piece. (The C library has a function named
+// pause, hence the longer name.)
+extern int pause_each;
 extern char *outname;         // name of the piece being written
 extern struct stat st;        // the input's status, from FindFileSize
 

@@ -78,7 +78,7 @@ int doit(const char *input_path, const char *output_base, int32_t chunk_size)
     filename = run_input;
     destname = run_base;
     strip_extension(destname);
-    pause = is_removable(destname);
+    pause_each = is_removable(destname);
     // The chunk size is at least 1024 and a composed path at most 161
     // characters, so every piece carries data.
     chunksize = (int32_t)data_per_piece(chunk_size, std::strlen(filename));
