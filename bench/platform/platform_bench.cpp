@@ -42,9 +42,9 @@ struct Program {
     HWND main = 0;
     HWND bar = 0;
 
+    // On the display in use (the headless one unless one was chosen).
     Program()
     {
-        use_headless(display::make_headless(640, 480));
         HINSTANCE previous = 0;
         Instance *inst = instance_new(nullptr, &previous);
         task.instance = inst;
@@ -79,8 +79,11 @@ struct Program {
 
 Program &program()
 {
-    static Program p;
-    return p;
+    static Program *p = [] {
+        use_headless(display::make_headless(640, 480));
+        return new Program;
+    }();
+    return *p;
 }
 
 void BM_PeekMessageNothingWaiting(benchmark::State &state)
@@ -112,5 +115,30 @@ void BM_RepaintProgressBar(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RepaintProgressBar);
+
+// The same on the X11 display (skipped without one): the presents are
+// gathered and put on screen about 60 times a second, so a repaint costs
+// little more than on the headless display. Runs last: it changes the
+// display for good.
+void BM_RepaintProgressBarX11(benchmark::State &state)
+{
+    static Program *p = [] {
+        std::unique_ptr<display::Display> x11 = display::make_x11();
+        if (!x11)
+            return (Program *)nullptr;
+        use_display(std::move(x11));
+        return new Program;
+    }();
+    if (!p) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    for (auto _ : state) {
+        bar_percent = (bar_percent + 1) % 101;
+        InvalidateRect(p->bar, nullptr, FALSE);
+        p->pump();
+    }
+}
+BENCHMARK(BM_RepaintProgressBarX11);
 
 } // namespace
