@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real wmendra in a real X window: Xvfb, a set cut by kerfa, the first
 # piece typed into the input name field, Accept pressed from the keyboard,
-# and the joined file compared with the source. Screenshots of the main
-# window before and after the join are kept as artefacts.
+# the joined file compared with the source, and File, Exit. Screenshots of
+# the main window before and after the join are kept as artefacts.
 #
 # Usage: wmendra_xvfb_test.sh path/to/wmendra path/to/kerfa artefact-directory
 # Exits 77 (skipped) when Xvfb or xdotool is not installed.
@@ -75,13 +75,14 @@ xwd -silent -id "$window" | convert xwd:- "$artefacts/wmendra_x11_joined.png"
 [ -n "$joined" ] || { echo "no output file"; ls -l "$set"; exit 1; }
 cmp "$joined" "$set/src/report.txt"
 
-# The focus is on Accept: Tab to Cancel, which ends the program.
-xdotool key --delay 100 Tab space
+# File, Exit from the keyboard ends the program; should the join still be
+# returning, as soon as it has.
+xdotool key --delay 100 alt+f x
 for _ in $(seq 50); do
   kill -0 "$wmendra_pid" 2>/dev/null || break
   sleep 0.1
 done
-kill -0 "$wmendra_pid" 2>/dev/null && { echo "wmendra did not end on Cancel"; exit 1; }
+kill -0 "$wmendra_pid" 2>/dev/null && { echo "wmendra did not end on File, Exit"; exit 1; }
 wait "$wmendra_pid" || { echo "wmendra ended with status $?"; exit 1; }
 wmendra_pid=""
 echo "joined $(stat -c %s "$joined") bytes under $DISPLAY"
