@@ -4,14 +4,12 @@
 // regard to case, since the window programs' fields deliver upper case.
 #include "platform/dos/dos_path.h"
 
-#include <algorithm>
 #include <cstring>
-#include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/drives.h"
+#include "platform/dos/name_cache.h"
 
 namespace {
 
@@ -24,16 +22,7 @@ std::string host_name_in(const std::string &dir, const std::string &name)
     struct stat st;
     if (lstat(exact.c_str(), &st) == 0)
         return name;
-    DIR *d = opendir(dir.empty() ? "/" : dir.c_str());
-    if (!d)
-        return name;
-    std::string best;
-    while (dirent *e = readdir(d)) {
-        if (strcasecmp(e->d_name, name.c_str()) == 0 && (best.empty() || best > e->d_name))
-            best = e->d_name;
-    }
-    closedir(d);
-    return best.empty() ? name : best;
+    return name_cache_find(dir, name);
 }
 
 } // namespace

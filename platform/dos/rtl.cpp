@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/dos/dos_path.h"
+#include "platform/dos/name_cache.h"
 
 int rtl_dos_paths = 0;
 
@@ -36,7 +37,10 @@ FILE *rtl_fopen(const char *name, const char *mode)
     std::string host = host_name(name);
     if (host.empty())
         return nullptr;
-    return std::fopen(host.c_str(), mode);
+    FILE *stream = std::fopen(host.c_str(), mode);
+    if (stream && rtl_dos_paths && mode[0] != 'r')
+        name_cache_created(host);
+    return stream;
 }
 
 int rtl_chmod(const char *name, mode_t mode)

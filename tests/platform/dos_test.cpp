@@ -14,6 +14,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_dir.h"
 #include "platform/dos/dos_path.h"
+#include "platform/dos/rtl.h"
 
 namespace fs = std::filesystem;
 
@@ -137,6 +138,25 @@ TEST_F(DosTest, PathsMapToHostNames)
         SCOPED_TRACE(c.dos);
         EXPECT_EQ(dos_to_host(c.dos), c.host);
     }
+}
+
+// The name index of a directory follows the directory: a file another
+// process adds, or one that goes, is seen at the next look-up, and a file this
+// process creates through the file services is found in its own case.
+TEST_F(DosTest, NameLookupsFollowTheDirectory)
+{
+    EXPECT_EQ(dos_to_host("C:\\LATER.TXT"), (root / "LATER.TXT").string());
+    std::ofstream(root / "later.txt") << "x";
+    EXPECT_EQ(dos_to_host("C:\\LATER.TXT"), (root / "later.txt").string());
+    fs::remove(root / "later.txt");
+    EXPECT_EQ(dos_to_host("C:\\LATER.TXT"), (root / "LATER.TXT").string());
+
+    rtl_dos_paths = 1;
+    FILE *made = rtl_fopen("C:\\made.001", "wb");
+    rtl_dos_paths = 0;
+    ASSERT_NE(made, nullptr);
+    std::fclose(made);
+    EXPECT_EQ(dos_to_host("C:\\MADE.001"), (root / "made.001").string());
 }
 
 TEST_F(DosTest, RemovableMediaQuery)
