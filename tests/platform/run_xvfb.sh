@@ -17,12 +17,15 @@ cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
 
 if [ -z "${DISPLAY:-}" ]; then
-  n=90
-  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+  # Xvfb picks a free display itself and writes its number, so tests that
+  # start servers at the same time do not collide.
+  numfile=$(mktemp)
+  Xvfb -displayfd 5 -screen 0 800x600x24 -nolisten tcp 5>"$numfile" >/dev/null 2>&1 &
   pids+=($!)
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  for _ in $(seq 100); do [ -s "$numfile" ] && break; sleep 0.05; done
+  [ -s "$numfile" ] || { echo "Xvfb did not start"; exit 1; }
+  export DISPLAY=":$(tr -d '[:space:]' <"$numfile")"
+  rm -f "$numfile"
 fi
 
 out=$(mktemp)
