@@ -1,6 +1,7 @@
 // Windows through the test driver: classes and instances, subclassing with
 // CallWindowProc, window words, sizes, the focus, menus, closing, and the
 // local heap of the running instance.
+#include "platform/win/user/user_internal.h"
 #include "tests/platform/test_program.h"
 
 using namespace test_program;
@@ -134,6 +135,16 @@ TEST_F(WindowTest, FocusMovesWithClicks)
     driver_click(b);
     EXPECT_EQ(driver_focus(), b);
     EXPECT_EQ(GetKeyState(VK_SHIFT), 0);
+    // The desktop taking the keyboard focus away leaves the program's own.
+    display::Headless *h = nullptr;
+    ASSERT_TRUE(system_headless(&h));
+    display::Event away;
+    away.type = display::EventType::focus_out;
+    away.surface = window_of(driver_main_window(task))->display_id;
+    h->inject(away);
+    driver_pump();
+    EXPECT_EQ(GetFocus(), b);
+    EXPECT_EQ(GetActiveWindow(), driver_main_window(task));
 }
 
 TEST_F(WindowTest, LocalHeapIsTheRunningInstances)
