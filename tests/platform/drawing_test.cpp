@@ -108,6 +108,13 @@ TEST_F(DrawingTest, StockFontsAndText)
         }
     EXPECT_GT(ink, 40);
     EXPECT_EQ(outside, 0);
+    // The screen's context measures as a window's does and draws nowhere.
+    HDC screen = GetDC(0);
+    TEXTMETRIC tm{};
+    EXPECT_TRUE(GetTextMetrics(screen, &tm));
+    EXPECT_EQ(tm.tmHeight, system.tmHeight);
+    EXPECT_TRUE(TextOut(screen, 0, 0, "x", 1));
+    ReleaseDC(0, screen);
 }
 
 TEST_F(DrawingTest, DrawingIsClippedToTheWindowAndSiblingsAbove)

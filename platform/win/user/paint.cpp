@@ -56,8 +56,10 @@ HDC open_dc(Window *w, bool client, const RECT *only)
 void close_dc(HDC hdc)
 {
     auto it = open_contexts.find(hdc);
-    if (it == open_contexts.end())
+    if (it == open_contexts.end()) {
+        gdi::dc_release(hdc);
         return;
+    }
     display::Rect drawn = gdi::dc_take_drawn(hdc);
     if (Window *w = window_of(it->second))
         present_window(w, drawn);
@@ -228,8 +230,12 @@ void EndPaint(HWND hwnd, const PAINTSTRUCT *paint)
         close_dc(paint->hdc);
 }
 
+// GetDC(0) is the screen's context: it measures text, and its drawing goes
+// nowhere.
 HDC GetDC(HWND hwnd)
 {
+    if (!hwnd)
+        return gdi::dc_create(nullptr, 0, 0, gdi::Clip());
     Window *w = window_of(hwnd);
     return w ? open_dc(w, true, nullptr) : 0;
 }
