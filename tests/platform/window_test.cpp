@@ -103,6 +103,31 @@ TEST_F(WindowTest, CloseBoxDestroysTheWindowAndEndsTheProgram)
     EXPECT_EQ(driver_wait_exit(task), 3);
 }
 
+TEST_F(WindowTest, SystemMenuCloses)
+{
+    for (const char *how : {"mouse", "keys", "double click"}) {
+        SCOPED_TRACE(how);
+        start();
+        HWND main = driver_main_window(task);
+        std::string h = how;
+        if (h == "mouse") {
+            driver_click_at(main, 8, -30); // the system-menu box, left in the caption
+            Window *popup = window_of(menu_popup());
+            ASSERT_NE(popup, nullptr);
+            // Five items, a separator, then Close.
+            driver_click_at(popup->handle, 20, 5 * 18 + 9 + 9 - 1);
+        } else if (h == "keys") {
+            driver_key(VK_SPACE, DRIVER_ALT);
+            ASSERT_NE(menu_popup(), 0);
+            driver_key('C');
+        } else {
+            driver_double_click_at(main, 8, -30);
+        }
+        EXPECT_EQ(driver_wait_exit(task), 3);
+        TearDown();
+    }
+}
+
 TEST_F(WindowTest, MenuCommandsArriveWithZeroInLParam)
 {
     std::vector<std::pair<WPARAM, LPARAM>> commands;

@@ -285,6 +285,8 @@ LRESULT nonclient_button(Window *w, UINT message, int hit, int x, int y)
     case ht_sysmenu:
         if (message == WM_NCLBUTTONDBLCLK)
             PostMessage(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+        else if (message == WM_NCLBUTTONDOWN)
+            menu_system(top);
         return 0;
     case ht_menu:
         if (message == WM_NCLBUTTONDOWN)
@@ -381,7 +383,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             PostMessage(top_of(w)->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
             return 0;
         }
-        if (wParam != VK_MENU)
+        if (wParam == VK_SPACE)
+            menu_system(top_of(w));
+        else if (wParam != VK_MENU)
             menu_key(top_of(w), wParam, true);
         return 0;
     case WM_ACTIVATE:

@@ -28,12 +28,24 @@ struct Menu {
 constexpr HMENU menu_base = 0xA000;
 std::vector<Menu> menus;
 
-// The popup that is open: its window, the owner, the bar entry it belongs
-// to and the highlighted item.
+// The popup that is open: its window, its menu, the owner, the bar entry
+// it belongs to (-1 for the system menu) and the highlighted item.
 HWND popup_window = 0;
+HMENU popup_menu = 0;
 HWND popup_owner = 0;
 int popup_entry = -1;
 int popup_highlight = -1;
+DWORD popup_opened = 0;
+
+// The system menu of every window with WS_SYSMENU: Close works, the rest
+// is shown grey as a program that cannot be moved or sized has it.
+const MENUITEMDEF system_items[] = {
+    {"&Restore", 0xF120, MF_GRAYED, nullptr},   {"&Move", 0xF010, MF_GRAYED, nullptr},
+    {"&Size", 0xF000, MF_GRAYED, nullptr},      {"Mi&nimize", 0xF020, MF_GRAYED, nullptr},
+    {"Ma&ximize", 0xF030, MF_GRAYED, nullptr},  {nullptr, 0, MF_SEPARATOR, nullptr},
+    {"&Close\tAlt+F4", SC_CLOSE, 0, nullptr},    {nullptr, 0, MF_SEPARATOR, nullptr},
+    {"S&witch To...\tCtrl+Esc", 0xF140, MF_GRAYED, nullptr}, {nullptr, 0, 0, nullptr}};
+HMENU system_menu = 0;
 
 constexpr int bar_pad = 8;
 constexpr int item_height = 18;
@@ -128,6 +140,7 @@ void close_popup()
 {
     HWND p = popup_window;
     popup_window = 0;
+    popup_menu = 0;
     popup_entry = -1;
     popup_highlight = -1;
     if (p)
@@ -137,35 +150,24 @@ void close_popup()
     ReleaseCapture();
 }
 
-void open_popup(Window *w, int index)
+// Shows `menu` as the popup of `w` at a screen position.
+void show_popup(Window *w, HMENU menu, int entry, int x, int y)
 {
-    Menu *bar = menu_of(w->menu);
-    if (!bar || index < 0 || index >= (int)bar->items.size())
-        return;
-    close_popup();
-    const Item &entry = bar->items[index];
-    if (!(entry.flags & MF_POPUP)) {
-        PostMessage(w->handle, WM_COMMAND, entry.id, 0);
-        return;
-    }
-    Menu *sub = menu_of(entry.popup);
+    Menu *sub = menu_of(menu);
     if (!sub)
         return;
     popup_owner = w->handle;
-    send(w, WM_INITMENU, w->menu, 0);
-    send(w, WM_INITMENUPOPUP, entry.popup, MAKELONG(index, 0));
+    send(w, WM_INITMENU, entry >= 0 ? w->menu : menu, 0);
+    send(w, WM_INITMENUPOPUP, menu, MAKELONG(entry >= 0 ? entry : 0, entry < 0));
     int width = 0, height = 0;
     for (const Item &it : sub->items) {
-        width = std::max(width, text_width(it.text) + 2 * item_pad);
+        width = std::max(width, text_width(it.text) + 3 * item_pad);
         height += (it.flags & MF_SEPARATOR) ? item_height / 2 : item_height;
     }
-    int left, right;
-    entry_span(w, index, &left, &right);
-    int l, t, r, b;
-    client_insets(w, &l, &t, &r, &b);
-    int x = w->rect.left + left, y = w->rect.top + t;
-    popup_entry = index;
+    popup_entry = entry;
     popup_highlight = -1;
+    popup_menu = menu;
+    popup_opened = GetTickCount();
     popup_window = CreateWindow("#32768", "", WS_POPUP | WS_BORDER, x, y, width + 2, height + 2, w->handle, 0,
                                 w->instance, nullptr);
     if (!popup_window)
@@ -179,13 +181,27 @@ void open_popup(Window *w, int index)
     invalidate_frame(w);
 }
 
+void open_popup(Window *w, int index)
+{
+    Menu *bar = menu_of(w->menu);
+    if (!bar || index < 0 || index >= (int)bar->items.size())
+        return;
+    close_popup();
+    const Item &entry = bar->items[index];
+    if (!(entry.flags & MF_POPUP)) {
+        PostMessage(w->handle, WM_COMMAND, entry.id, 0);
+        return;
+    }
+    int left, right;
+    entry_span(w, index, &left, &right);
+    int l, t, r, b;
+    client_insets(w, &l, &t, &r, &b);
+    show_popup(w, entry.popup, index, w->rect.left + left, w->rect.top + t);
+}
+
 Menu *open_menu()
 {
-    Window *o = window_of(popup_owner);
-    Menu *bar = o ? menu_of(o->menu) : nullptr;
-    if (!popup_window || !bar || popup_entry < 0 || popup_entry >= (int)bar->items.size())
-        return nullptr;
-    return menu_of(bar->items[popup_entry].popup);
+    return popup_window ? menu_of(popup_menu) : nullptr;
 }
 
 void choose(int index)
@@ -197,8 +213,9 @@ void choose(int index)
     const Item it = m->items[index];
     if (it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED | MF_POPUP))
         return;
+    bool system = popup_entry < 0;
     close_popup();
-    PostMessage(owner, WM_COMMAND, it.id, 0);
+    PostMessage(owner, system ? WM_SYSCOMMAND : WM_COMMAND, it.id, 0);
 }
 
 int item_at(int y)
@@ -391,8 +408,10 @@ bool menu_route_key(UINT vk)
     Window *owner = window_of(popup_owner);
     Menu *bar = owner ? menu_of(owner->menu) : nullptr;
     Menu *m = open_menu();
-    if (!m || !bar)
+    if (!m)
         return false;
+    if (!bar && (vk == VK_LEFT || vk == VK_RIGHT))
+        return true;
     switch (vk) {
     case VK_ESCAPE:
         close_popup();
@@ -406,7 +425,8 @@ bool menu_route_key(UINT vk)
     case VK_LEFT:
     case VK_RIGHT: {
         int n = (int)bar->items.size();
-        open_popup(owner, (popup_entry + (vk == VK_LEFT ? n - 1 : 1)) % n);
+        if (popup_entry >= 0)
+            open_popup(owner, (popup_entry + (vk == VK_LEFT ? n - 1 : 1)) % n);
         return true;
     }
     case VK_RETURN:
@@ -442,11 +462,19 @@ bool menu_route_mouse(const display::Event &e)
     }
     if (e.type != display::EventType::mouse_down)
         return true;
-    if (owner->display_id == e.surface && hit_test(owner, e.x, e.y) == 5) {
+    int hit = owner->display_id == e.surface ? hit_test(owner, e.x, e.y) : 0;
+    if (hit == 5) {
         menu_bar_click(owner, e.x, e.y);
         return true;
     }
+    bool system = popup_entry < 0;
+    DWORD opened = popup_opened;
+    HWND o = owner->handle;
     close_popup();
+    // A second press on the system-menu box soon after the first closes the
+    // window, the double click of Windows.
+    if (system && hit == 3 && e.time - opened <= 500)
+        PostMessage(o, WM_SYSCOMMAND, SC_CLOSE, 0);
     return true;
 }
 
@@ -484,16 +512,35 @@ LRESULT menu_popup_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         SetTextColor(hdc, GetSysColor(grey ? COLOR_GRAYTEXT : i == popup_highlight ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
         RECT text = cell;
         text.left = item_pad;
-        DrawText(hdc, it.text.c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        text.right = (int16_t)(rc.right - item_pad / 2);
+        size_t tab = it.text.find('\t');
+        DrawText(hdc, it.text.c_str(), (int)std::min(tab, it.text.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        if (tab != std::string::npos)
+            DrawText(hdc, it.text.c_str() + tab + 1, -1, &text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
         top += item_height;
     }
     EndPaint(hwnd, &ps);
     return 0;
 }
 
+void menu_system(Window *w)
+{
+    if (!w || !(w->style & WS_SYSMENU))
+        return;
+    close_popup();
+    if (!menu_of(system_menu))
+        system_menu = build(system_items);
+    int l, t, r, b;
+    client_insets(w, &l, &t, &r, &b);
+    int caption = (w->style & WS_CAPTION) == WS_CAPTION ? GetSystemMetrics(SM_CYCAPTION) : 0;
+    show_popup(w, system_menu, -1, w->rect.left + l, w->rect.top + l + caption);
+}
+
 void menu_reset()
 {
     menus.clear();
+    system_menu = 0;
+    popup_menu = 0;
     popup_window = popup_owner = 0;
     popup_entry = popup_highlight = -1;
 }

@@ -166,6 +166,8 @@ Window *scroll_dragging();
 int menu_bar_height(const Window *w);
 void menu_paint_bar(Window *w, HDC hdc, int left, int top, int width);
 void menu_bar_click(Window *w, int x, int y);
+// Opens the system menu of a top-level window below its system-menu box.
+void menu_system(Window *w);
 bool menu_key(Window *w, UINT vk, bool alt);
 bool menu_open();
 bool menu_route_mouse(const display::Event &e);
