@@ -95,6 +95,18 @@ TEST_F(DialogTest, TemplateDialogRunsModallyUntilEndDialog)
     EXPECT_EQ(driver_focus(), driver_find(IDOK, dlg));
     driver_key(VK_TAB, DRIVER_SHIFT);
     EXPECT_EQ(driver_focus(), edit);
+    // The heavy border follows the focus among the push buttons.
+    HWND ok = driver_find(IDOK, dlg), cancel = driver_find(IDCANCEL, dlg);
+    auto kind = [](HWND b) { return GetWindowLong(b, GWL_STYLE) & 0x0F; };
+    driver_key(VK_TAB);
+    driver_key(VK_TAB);
+    EXPECT_EQ(driver_focus(), cancel);
+    EXPECT_EQ(kind(cancel), BS_DEFPUSHBUTTON);
+    EXPECT_EQ(kind(ok), BS_PUSHBUTTON);
+    driver_key(VK_TAB); // round to the edit field: the default button has it again
+    EXPECT_EQ(driver_focus(), edit);
+    EXPECT_EQ(kind(ok), BS_DEFPUSHBUTTON);
+    EXPECT_EQ(kind(cancel), BS_PUSHBUTTON);
     driver_key(VK_RETURN); // the default button
     EXPECT_EQ(answers, (std::vector<int>{IDOK + 10}));
     EXPECT_FALSE(IsWindow(dlg));

@@ -43,11 +43,30 @@ HWND first_tab_stop(HWND dialog)
     return 0;
 }
 
+// The heavy border of the default button goes to the push button that has
+// the focus, and back to the dialog's default one when the focus leaves the
+// push buttons, as in Windows.
+void show_default(HWND dialog, HWND focused)
+{
+    DialogState *s = state(dialog);
+    LRESULT code = focused ? SendMessage(focused, WM_GETDLGCODE, 0, 0) : 0;
+    bool on_button = code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON);
+    HWND heavy = on_button ? focused : GetDlgItem(dialog, s ? s->default_id : IDOK);
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        LRESULT cc = SendMessage(c, WM_GETDLGCODE, 0, 0);
+        if ((cc & DLGC_DEFPUSHBUTTON) && c != heavy)
+            SendMessage(c, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+        else if ((cc & DLGC_UNDEFPUSHBUTTON) && c == heavy)
+            SendMessage(c, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+    }
+}
+
 void focus_control(HWND dialog, HWND control)
 {
     if (!control)
         return;
     SetFocus(control);
+    show_default(dialog, control);
     if (SendMessage(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
         SendMessage(control, EM_SETSEL, 0, MAKELONG(0, -1));
     if (DialogState *s = state(dialog))
