@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The window joiner against mendra on the hot-cache set of the mendra
 # benchmark: 1 GiB cut by kerfa into pieces of 730100 bytes. wmendra runs on
-# the headless display, driven the way a user drives it (piece and output
-# typed, Accept pressed), with its progress window and the message pump
-# before every block. Prints both medians and their ratio (target <= 1.1),
-# and the same for the join alone, from the press of Accept.
+# the headless display, driven the way a user drives it (the first piece
+# double-clicked, the proposed output name kept, Accept pressed), with its
+# progress window and the message pump before every block. Prints both
+# medians and their ratio (target <= 1.1), and the same for the join alone,
+# from the press of Accept.
 # BUILD_DIR names the build to measure (build/default by default); BENCH_DIR
 # the folder for the 3 GiB of files (a fresh temporary one by default).
 set -euo pipefail
@@ -19,32 +20,35 @@ for program in "$kerfa" "$mendra" "$driver"; do
 done
 work=$(realpath -m "${BENCH_DIR:-$(mktemp -d)}")
 mkdir -p "$work"
-trap 'rm -rf "$work"/SOURCE "$work"/BASE.* "$work"/MENDRA.OUT "$work"/WMENDRA.OUT "$work"/runs.json' EXIT
+trap 'rm -rf "$work"/src "$work"/SOURCE "$work"/BASE.* "$work"/MENDRA.OUT "$work"/runs.json' EXIT
 cd "$work"
 
 # Upper-case names, as on MS-DOS: the window's name fields deliver upper
 # case, and the DOS layer finds a name of another case only by reading the
-# directory, which for a set of 1471 pieces would be measured instead.
-head -c 1073741824 /dev/urandom > SOURCE
-"$kerfa" SOURCE BASE 730100 > /dev/null
+# directory, which for a set of 1471 pieces would be measured instead. The
+# source lies in a folder of its own: wmendra joins into the name stored in
+# the pieces, as proposed, in the folder of the set.
+mkdir -p src
+head -c 1073741824 /dev/urandom > src/SOURCE
+"$kerfa" src/SOURCE BASE 730100 > /dev/null
 "$mendra" BASE MENDRA.OUT > /dev/null
-cmp SOURCE MENDRA.OUT
-"$driver" "$work" BASE.001 WMENDRA.OUT > /dev/null
-cmp SOURCE WMENDRA.OUT
+cmp src/SOURCE MENDRA.OUT
+"$driver" "$work" BASE.001 > /dev/null
+cmp src/SOURCE SOURCE
 
 # Each run starts with no dirty pages pending, so neither program pays for
 # the write-back of the other's output.
 hyperfine --prepare sync --warmup 1 --runs "${KERFA_BENCH_RUNS:-5}" --export-json runs.json \
   -n mendra "$mendra BASE MENDRA.OUT" \
-  -n wmendra "$driver $work BASE.001 WMENDRA.OUT"
+  -n wmendra "$driver $work BASE.001"
 
 # The driver prints the time from the press of Accept until the join has
-# returned: the join alone, without the start of the window and the typing
-# (each keystroke in a name field lists the folder of 1471 pieces again).
+# returned: the join alone, without the start of the window and the choice
+# of the piece (each of which lists the folder of 1471 pieces).
 joins=()
 for _ in $(seq "${KERFA_BENCH_RUNS:-5}"); do
   sync
-  joins+=("$("$driver" "$work" BASE.001 WMENDRA.OUT)")
+  joins+=("$("$driver" "$work" BASE.001)")
 done
 
 python3 - "${joins[@]}" <<'PY'

@@ -1,9 +1,10 @@
 // Drives one headless wmendra join from the command line, for the benchmark:
 // the program runs on the headless display through the test driver, the
-// chosen piece and the output name are typed into its fields, Accept is
-// pressed, and the time until the join has returned is printed.
+// chosen piece is double-clicked in the input list, the proposed output name
+// kept or another typed, Accept is pressed, and the time until the join has
+// returned is printed.
 //
-//   wmendra_bench_driver DIRECTORY PIECE OUTPUT
+//   wmendra_bench_driver DIRECTORY PIECE [OUTPUT]
 //
 // DIRECTORY becomes drive C: and the start directory; PIECE and OUTPUT are
 // names in it. Exit status 1 when the join showed any message box.
@@ -17,8 +18,8 @@
 
 int main(int argc, char **argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: wmendra_bench_driver DIRECTORY PIECE OUTPUT\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: wmendra_bench_driver DIRECTORY PIECE [OUTPUT]\n");
         return 2;
     }
     std::string table = std::string("C=") + argv[1] + ",fixed";
@@ -38,10 +39,13 @@ int main(int argc, char **argv)
         reports++;
         return IDCANCEL;
     });
-    // The check of the typed piece proposes its stored name, which the
-    // typed output name then replaces.
-    retype(main, 0, argv[2]);
-    retype(main, 2, argv[3]);
+    // The check of the chosen piece proposes its stored name as the output.
+    if (!driver_dblclick_item(driver_find(1, main), argv[2])) {
+        std::fprintf(stderr, "wmendra_bench_driver: the input list holds no %s\n", argv[2]);
+        return 1;
+    }
+    if (argc == 4)
+        retype(main, 2, argv[3]);
 
     auto start = std::chrono::steady_clock::now();
     driver_click(driver_find(4, main));
