@@ -20,27 +20,24 @@ for program in "$kerfa" "$mendra" "$driver"; do
 done
 work=$(realpath -m "${BENCH_DIR:-$(mktemp -d)}")
 mkdir -p "$work"
-trap 'rm -rf "$work"/src "$work"/SOURCE "$work"/BASE.* "$work"/MENDRA.OUT "$work"/runs.json' EXIT
+trap 'rm -rf "$work"/src "$work"/source "$work"/base.* "$work"/mendra.out "$work"/runs.json' EXIT
 cd "$work"
 
-# Upper-case names, as on MS-DOS: the window's name fields deliver upper
-# case, and the DOS layer finds a name of another case only by reading the
-# directory, which for a set of 1471 pieces would be measured instead. The
-# source lies in a folder of its own: wmendra joins into the name stored in
-# the pieces, as proposed, in the folder of the set.
+# The source lies in a folder of its own: wmendra joins into the name stored
+# in the pieces, as proposed, in the folder of the set.
 mkdir -p src
-head -c 1073741824 /dev/urandom > src/SOURCE
-"$kerfa" src/SOURCE BASE 730100 > /dev/null
-"$mendra" BASE MENDRA.OUT > /dev/null
-cmp src/SOURCE MENDRA.OUT
-"$driver" "$work" BASE.001 > /dev/null
-cmp src/SOURCE SOURCE
+head -c 1073741824 /dev/urandom > src/source
+"$kerfa" src/source base 730100 > /dev/null
+"$mendra" base mendra.out > /dev/null
+cmp src/source mendra.out
+"$driver" "$work" base.001 > /dev/null
+cmp src/source source
 
 # Each run starts with no dirty pages pending, so neither program pays for
 # the write-back of the other's output.
 hyperfine --prepare sync --warmup 1 --runs "${KERFA_BENCH_RUNS:-5}" --export-json runs.json \
-  -n mendra "$mendra BASE MENDRA.OUT" \
-  -n wmendra "$driver $work BASE.001"
+  -n mendra "$mendra base mendra.out" \
+  -n wmendra "$driver $work base.001"
 
 # The driver prints the time from the press of Accept until the join has
 # returned: the join alone, without the start of the window and the choice
@@ -48,7 +45,7 @@ hyperfine --prepare sync --warmup 1 --runs "${KERFA_BENCH_RUNS:-5}" --export-jso
 joins=()
 for _ in $(seq "${KERFA_BENCH_RUNS:-5}"); do
   sync
-  joins+=("$("$driver" "$work" BASE.001)")
+  joins+=("$("$driver" "$work" base.001)")
 done
 
 python3 - "${joins[@]}" <<'PY'
