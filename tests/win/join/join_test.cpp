@@ -264,6 +264,31 @@ TEST_F(Join, CancelDuringTheSecondOfFivePieces)
     EXPECT_TRUE(read_file("OUT.DAT") == source.substr(0, 70000 + (announced - 1) * 32767));
 }
 
+// The user picks another piece while a join runs: the window shows that
+// set and proposes its name, and the running join keeps its own paths.
+TEST_F(Join, ChoosingAPieceDuringAJoinLeavesTheJoinAlone)
+{
+    std::string source = content(3 * 70000);
+    write_set("BASE", cut(source, 70000, "B.DAT"));
+    write_set("OTHER", cut(content(100), 100, "C:\\O\\OTHER.TXT"));
+    bool acted = false;
+    driver_on_peek([&] {
+        if (!acted && std::string(filename) == "C:\\BASE.002") {
+            acted = true;
+            type_into(0, "OTHER.001");
+        }
+    });
+    join("BASE.001", "OUT.DAT");
+    driver_on_peek(nullptr);
+    ASSERT_TRUE(acted);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(read_file("OUT.DAT") == source);
+    EXPECT_EQ(host_file("OTHER.TXT"), "");
+    EXPECT_EQ(driver_text(control(2)), "OTHER.TXT");
+    ASSERT_NE(file_info, nullptr);
+    EXPECT_EQ(file_info->size, 100);
+}
+
 // Acted on while the prompt for the second piece is open: a second Accept
 // and the main window's Cancel. The Accept does nothing; the quit stops the
 // join before the second piece's first block and ends the program after it.
