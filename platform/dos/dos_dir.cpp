@@ -95,15 +95,24 @@ int dos_dir_list(const char *pattern, unsigned attributes, std::vector<std::stri
             continue;
         if (name == ".." && place.parts.empty())
             continue;
-        struct stat st;
-        std::string path = host == "/" ? "/" + name : host + "/" + name;
-        if (stat(path.c_str(), &st) != 0)
-            continue;
         bool hidden = name[0] == '.' && name != "..";
         if (hidden && !(attributes & ddl_hidden))
             continue;
         if (!dos_match(file_part.c_str(), name.c_str()))
             continue;
+        // The entry's type comes with it on most file systems; the status is
+        // read only where the type is unknown or a link, or where the
+        // read-only attribute decides, so a fill of a folder of thousands of
+        // pieces costs one pass over its names.
+        bool need_mode = (attributes & ddl_exclusive) && (attributes & ddl_readonly);
+        struct stat st = {};
+        if (need_mode || e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+            std::string path = host == "/" ? "/" + name : host + "/" + name;
+            if (stat(path.c_str(), &st) != 0)
+                continue;
+        } else {
+            st.st_mode = e->d_type == DT_DIR ? S_IFDIR : e->d_type == DT_REG ? S_IFREG | S_IWUSR : 0;
+        }
         if (S_ISDIR(st.st_mode)) {
             if (attributes & ddl_directory) {
                 entries.push_back("[" + name + "]");
