@@ -1,7 +1,8 @@
 // A file's protection bits as the pieces carry them: bit value 4 denies
 // writing, 8 denies reading. On the host they are the owner's write and read
 // permission; clearing write takes every write bit away, as the read-only
-// attribute did, and all other mode bits stay as they were.
+// attribute did, and all other mode bits stay as they were. Only a regular
+// file takes the bits: an output such as /dev/null belongs to everyone.
 #include "format/stuff.h"
 
 #include <sys/stat.h>
@@ -25,7 +26,7 @@ int setbits(const char *name, uint32_t bits, uint32_t secs)
 {
     (void)secs;
     struct stat st;
-    if (rtl_stat(name, &st) != 0)
+    if (rtl_stat(name, &st) != 0 || !S_ISREG(st.st_mode))
         return -1;
     mode_t mode = st.st_mode & 07777;
     if (bits & BITS_NO_WRITE)

@@ -41,7 +41,8 @@ int fileseek(FILE *stream, int32_t distance, int origin);
 // Protection bits: bit value 4 denies writing, 8 denies reading.
 enum { BITS_NO_WRITE = 4, BITS_NO_READ = 8 };
 uint32_t getbits(const char *name);
-// 0 on success, -1 on failure; the time stamp is accepted and not applied.
+// 0 on success, -1 on failure or when name is not a regular file (a device or
+// a pipe keeps its mode); the time stamp is accepted and not applied.
 int setbits(const char *name, uint32_t bits, uint32_t secs);
 
 // Non-zero means bad: a control character, a byte of 128 or above, or one of set.

@@ -103,4 +103,24 @@ TEST(Setbits, MissingFileFails)
     EXPECT_EQ(-1, setbits((dir / "missing").c_str(), 0, 0));
 }
 
+// A joined output may be a device or a pipe (mendra set /dev/null checks a set
+// without keeping it): its mode is shared, so a read-only source must not
+// take the write bits away from it.
+TEST(Setbits, LeavesAFileThatIsNotRegularAlone)
+{
+    temp_dir dir;
+    std::string fifo = dir / "fifo";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0666));
+    ASSERT_EQ(0, chmod(fifo.c_str(), 0666));
+    for (uint32_t bits : {(uint32_t)BITS_NO_WRITE, (uint32_t)BITS_NO_READ, 0u}) {
+        EXPECT_EQ(-1, setbits(fifo.c_str(), bits, 0)) << bits;
+        EXPECT_EQ(0666u, mode_of(fifo)) << bits;
+    }
+    std::string subdir = dir / "subdir";
+    ASSERT_EQ(0, mkdir(subdir.c_str(), 0755));
+    ASSERT_EQ(0, chmod(subdir.c_str(), 0755));
+    EXPECT_EQ(-1, setbits(subdir.c_str(), BITS_NO_WRITE, 0));
+    EXPECT_EQ(0755u, mode_of(subdir));
+}
+
 } // namespace
