@@ -2,7 +2,6 @@
 // holding a missing piece, OK to look again and Cancel to give up. It stands
 // in for the console prompt of the support module.
 #include <cstdarg>
-#include <cstdio>
 
 #include "format/stuff.h"
 #include "platform/win/win16.h"
@@ -11,14 +10,12 @@
 
 int question_box(const char *format, ...)
 {
-    HWND owner = GetFocus();
     va_list args;
     va_start(args, format);
-    std::vsnprintf(message_text, sizeof message_text, format, args);
+    int answer = message_box(MB_OKCANCEL | MB_ICONQUESTION, format, args);
     va_end(args);
-    if (!owner)
-        return IDCANCEL;
-    return MessageBox(owner, message_text, program_settings.caption, MB_OKCANCEL | MB_ICONQUESTION);
+    // No window with the focus, no box: the question counts as cancelled.
+    return answer ? answer : IDCANCEL;
 }
 
 // Answers IDOK to look for the piece again, IDCANCEL to give up; the flag
