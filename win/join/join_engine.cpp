@@ -25,20 +25,6 @@ char set_base[PATH_ROOM];
 char piece_path[PATH_ROOM + PIECE_SUFFIX_ROOM];
 char output_path[PATH_ROOM];
 
-// The progress window divides by the total it is sent, in 16-bit terms: a
-// total beyond 32767 is sent scaled down, so the bar moves evenly for any
-// BODY length and never meets a total of 0.
-constexpr uint32_t PROGRESS_SCALE = 32767;
-
-void piece_progress(uint32_t done, uint32_t total)
-{
-    if (total > PROGRESS_SCALE) {
-        done = (uint32_t)((uint64_t)done * PROGRESS_SCALE / total);
-        total = PROGRESS_SCALE;
-    }
-    SendMessage(progress_window, PROGRESS_PIECE, (WPARAM)done, (LPARAM)total);
-}
-
 int window_disk_prompt(const char *piece_name)
 {
     return user_pause(0, piece_name) != IDOK;
@@ -102,7 +88,8 @@ int window_open_output(void)
 
 int window_before_block(uint32_t n, uint32_t blocks)
 {
-    piece_progress(n, blocks);
+    // Scaled: a BODY of up to 4 GiB has more blocks than 16 bits count.
+    send_progress(PROGRESS_PIECE, n, blocks);
     flush_messages();
     return cancelled;
 }

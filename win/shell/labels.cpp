@@ -12,7 +12,7 @@ namespace {
 
 void draw(HDC hdc, enum label_role role, const char *text)
 {
-    struct point16 at = label_point(role, fixed_metrics.tmAveCharWidth, fixed_metrics.tmHeight);
+    struct point16 at = label_point(role, unit_width(), unit_height());
     TextOut(hdc, at.x, at.y, text, (int)std::strlen(text));
 }
 

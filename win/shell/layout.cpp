@@ -1,6 +1,7 @@
-// The layout arithmetic of the shell's windows. Each helper truncates to
-// 16 bits as the 16-bit code did, so that a product overflows, and a
-// division truncates, exactly where theirs did.
+// The layout arithmetic of the shell's windows, and the scaling of the
+// progress totals. Each layout helper truncates to 16 bits as the 16-bit code
+// did, so that a product overflows, and a division truncates, exactly where
+// theirs did.
 #include "win/shell/layout.h"
 
 namespace {
@@ -103,4 +104,12 @@ struct place progress_bar(int16_t w, int16_t h, int16_t cw, int16_t ch)
 int16_t bar_extent(int percent, int16_t width)
 {
     return (int16_t)(((int32_t)percent * width) / 100);
+}
+
+void scale_progress(uint32_t *done, uint32_t *total)
+{
+    if (*total > PROGRESS_SCALE) {
+        *done = (uint32_t)((uint64_t)*done * PROGRESS_SCALE / *total);
+        *total = PROGRESS_SCALE;
+    }
 }

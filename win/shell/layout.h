@@ -1,8 +1,9 @@
 // The fixed-font layout of the main window and the progress window: every
 // position and size as multiples of the layout units cw and ch (the average
 // width and the height of the system fixed font), in signed 16-bit
-// arithmetic, each product formed before its division. Pure arithmetic: the
-// windows that use it are created elsewhere.
+// arithmetic, each product formed before its division; and the progress
+// totals brought into the 16 bits of the progress window's messages. Pure
+// arithmetic: the windows that use it are created elsewhere.
 #pragma once
 
 #include <cstdint>
@@ -59,3 +60,10 @@ struct place progress_button(int cancel, int16_t cw, int16_t ch);
 struct place progress_bar(int16_t w, int16_t h, int16_t cw, int16_t ch);
 // How far percent of a bar of width reaches, formed in 32 bits.
 int16_t bar_extent(int percent, int16_t width);
+
+// The largest total the progress window is sent: its wParam has 16 bits.
+inline constexpr uint32_t PROGRESS_SCALE = 32767;
+// Brings done of total into those 16 bits: a total beyond PROGRESS_SCALE is
+// scaled down to it together with done, so the bar keeps moving evenly
+// instead of wrapping.
+void scale_progress(uint32_t *done, uint32_t *total);

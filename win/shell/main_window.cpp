@@ -21,16 +21,6 @@ constexpr DWORD FIELD_STYLE = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | E
 constexpr DWORD LIST_STYLE = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_SORT;
 constexpr DWORD DIR_STYLE = WS_CHILD | WS_VISIBLE | WS_TABSTOP | SS_LEFT;
 
-int16_t unit_width(void)
-{
-    return fixed_metrics.tmAveCharWidth;
-}
-
-int16_t unit_height(void)
-{
-    return fixed_metrics.tmHeight;
-}
-
 // One child control of the table: its role, class, text, style and id.
 struct control_row {
     enum control_role role;

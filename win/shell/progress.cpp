@@ -2,8 +2,9 @@
 // text above a bar whose upper half grows with the pieces done and whose
 // lower half grows with the blocks done of the current piece, an Accept
 // button without effect and a Cancel button that sets cancelled. The window
-// only stores, paints and flags; the engine sends it PROGRESS_TOTAL and
-// PROGRESS_PIECE and pumps the messages that repaint it.
+// only stores, paints and flags; the engines send it PROGRESS_TOTAL and
+// PROGRESS_PIECE through send_progress, which keeps every total within the
+// message's 16 bits, and pump the messages that repaint it.
 #include <cstring>
 
 #include "win/shell/layout.h"
@@ -20,16 +21,6 @@ RECT progress_rect;
 HBRUSH black_brush, light_grey_brush, white_brush, null_brush;
 HPEN null_pen;
 HWND progress_buttons[2];
-
-int16_t unit_width(void)
-{
-    return fixed_metrics.tmAveCharWidth;
-}
-
-int16_t unit_height(void)
-{
-    return fixed_metrics.tmHeight;
-}
 
 // done × 100 / all in 32 bits; a total of 0 shows as nothing done rather
 // than dividing by it.
@@ -119,6 +110,12 @@ void on_paint(HWND hwnd)
 }
 
 } // namespace
+
+void send_progress(UINT message, uint32_t done, uint32_t total)
+{
+    scale_progress(&done, &total);
+    SendMessage(progress_window, message, (WPARAM)done, (LPARAM)total);
+}
 
 LRESULT PASCAL PROGRESSPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -46,6 +46,9 @@ extern int cancelled; // set by Cancel, cleared and polled by the engine
 extern int quit_requested;
 extern int quit_status;
 extern TEXTMETRIC fixed_metrics;
+// The layout units cw and ch: the fixed font's average width and height.
+inline int16_t unit_width(void) { return (int16_t)fixed_metrics.tmAveCharWidth; }
+inline int16_t unit_height(void) { return (int16_t)fixed_metrics.tmHeight; }
 extern char message_text[MESSAGE_ROOM];
 extern HWND controls[RING_ROOM];
 extern FARPROC old_procs[RING_ROOM];
@@ -93,6 +96,9 @@ void flush_messages(void);
 // has returned (it sets cancelled, so the work stops at its next test). The
 // engines call it for the failures before their loop, then unwind.
 void end_program(int status);
+// Sends PROGRESS_TOTAL or PROGRESS_PIECE with done of total, scaled into
+// the message's 16 bits (scale_progress).
+void send_progress(UINT message, uint32_t done, uint32_t total);
 // Runs a modal dialog from the program's resources, owned by the main window.
 void run_dialog(const char *name, WINDOWPROC procedure);
 // Points the transfer buffer's allocation (get_buffers) at the program's

@@ -1,6 +1,7 @@
 // The shell's pure arithmetic and string work: the fixed-font layout in
 // 16-bit steps (metrics with odd values, where the order of multiplying and
-// dividing shows), make_path and strip_extension.
+// dividing shows), the progress totals brought into 16 bits, make_path and
+// strip_extension.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -92,6 +93,27 @@ TEST(Layout, BarExtentIsFormedIn32Bits)
     EXPECT_EQ(bar_extent(0, 155), 0);
     // 100 × 30000 overflows 16 bits; the extent must not.
     EXPECT_EQ(bar_extent(100, 30000), 30000);
+}
+
+TEST(Progress, TotalsBeyondSixteenBitsAreScaledWithTheirDone)
+{
+    struct row {
+        uint32_t done, total, sent_done, sent_total;
+    } rows[] = {
+        {1, 3, 1, 3},
+        {32767, 32767, 32767, 32767},
+        // The 65536th of 100000 pieces: unscaled, wParam would wrap to 0.
+        {65536, 100000, 21474, 32767},
+        {100000, 100000, 32767, 32767},
+        {1, 0xFFFFFFFFu, 0, 32767},
+        {0xFFFFFFFFu, 0xFFFFFFFFu, 32767, 32767},
+    };
+    for (const row &r : rows) {
+        uint32_t done = r.done, total = r.total;
+        scale_progress(&done, &total);
+        EXPECT_EQ(done, r.sent_done) << r.done << " of " << r.total;
+        EXPECT_EQ(total, r.sent_total) << r.done << " of " << r.total;
+    }
 }
 
 TEST(Paths, MakePath)
