@@ -1,4 +1,7 @@
-// The chunk walk of piece files, written once for every reader.
+// The chunk walk of piece files, written once for every reader. It hides how
+// a chunk's unread data and pad byte are stepped over (read when short, sought
+// when long, in steps that never go backwards) and how the end of the file
+// ends the walk; what a chunk means is the reader's handler's business.
 #include "format/chunk_walk.h"
 
 #include "format/piece.h"

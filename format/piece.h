@@ -15,12 +15,12 @@ inline constexpr char ID_BODY[] = "BODY";
 inline constexpr char ID_CHKS[] = "CHKS";
 inline constexpr char ID_EOF[] = "EOF ";
 
-// Bytes of a piece besides its name, pads and data: the header's 64 and CHKS's 12.
+// Bytes of a piece besides its name, pads and data: the header's 64 and the
+// CHKS chunk's 12.
 inline constexpr uint32_t PIECE_OVERHEAD = 76;
 inline constexpr uint32_t HEADER_FIXED = 64;
 inline constexpr uint32_t INFO_LENGTH = 28;
 inline constexpr uint32_t CHKS_LENGTH = 4;
-inline constexpr uint32_t CHKS_CHUNK = 12;
 
 // Offsets of the INFO fields within the INFO data.
 enum info_field {
