@@ -78,11 +78,18 @@ int is_the_input(const char *name)
     return rtl_identity(name, &dev, &ino) && dev == st.st_dev && ino == st.st_ino;
 }
 
+// The progress total of a piece of length data bytes: its whole blocks plus
+// one, the total the window splitter's piece bar is scaled to.
+int32_t blocks_of(uint32_t length)
+{
+    return (int32_t)(((int64_t)length + buffersize) / buffersize);
+}
+
 // Copies one piece's data from the input, summing it on the way. 1 when all
 // of it was copied or the user cancelled, 0 on a failure (reported).
 int copy_data(FILE *input, FILE *piece, uint32_t length, uint32_t *checksum)
 {
-    int32_t blocks = (int32_t)(((int64_t)length + buffersize) / buffersize);
+    int32_t blocks = blocks_of(length);
     uint32_t rest = length;
     uint16_t n = 0;
     *checksum = 0;
@@ -203,8 +210,7 @@ int do_the_kerfa(void)
             fileclose(input);
             return 0;
         }
-        int32_t blocks = (int32_t)(((int64_t)length + buffersize) / buffersize);
-        if (split_ui->after_piece && split_ui->after_piece((int32_t)unit, fh.count, blocks))
+        if (split_ui->after_piece && split_ui->after_piece((int32_t)unit, fh.count, blocks_of(length)))
             break;
     }
     fileclose(input);
@@ -234,7 +240,8 @@ int doit(void)
         setup_failure("Out of memory\n");
         return 0;
     }
-    // The buffer must hold a piece's header and its CHKS chunk, however small D is.
+    // The buffer must hold a piece's header, however small D is; the 12 bytes
+    // of the CHKS chunk then fit as well.
     size_t name_length = std::strlen(filename);
     uint32_t header = HEADER_FIXED + (uint32_t)(name_length + (name_length & 1));
     uint32_t wanted = fh.chunk_data > header ? fh.chunk_data : header;
