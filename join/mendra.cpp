@@ -87,8 +87,7 @@ int join_units(void)
 
     if (outputname) {
         // Opening it would truncate the data about to be joined.
-        if (names_a_piece(outputname)) {
-            std::printf("Output file \"%s\" is a piece of the set; it is not overwritten.\n", outputname);
+        if (refuse_piece_name()) {
             std::free(outputname);
             outputname = nullptr;
             return 20;

@@ -18,6 +18,10 @@ int name_ok(void);
 int get_name(void);
 int duplicate_name(void);
 
+// Non-zero when outputname is a piece of the set on disk, and says so:
+// writing it would destroy the data being joined.
+int refuse_piece_name(void);
+
 // Opens outputname for writing; while that fails, says so and asks for
 // another name. 0 when the user gives up.
 int open_output_file(void);

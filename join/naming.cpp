@@ -70,6 +70,14 @@ int file_exists(const char *name)
 
 } // namespace
 
+int refuse_piece_name(void)
+{
+    if (!names_a_piece(outputname))
+        return 0;
+    std::printf("Output file \"%s\" is a piece of the set; it is not overwritten.\n", outputname);
+    return 1;
+}
+
 int name_ok(void)
 {
     std::printf("About to create '%s', okay? (y/n)\n", outputname);
@@ -93,8 +101,7 @@ int get_name(void)
 int duplicate_name(void)
 {
     for (;;) {
-        if (names_a_piece(outputname)) {
-            std::printf("Output file \"%s\" is a piece of the set; it is not overwritten.\n", outputname);
+        if (refuse_piece_name()) {
             if (!read_new_name())
                 return 0;
             entered = 1;
