@@ -188,6 +188,46 @@ TEST_F(DrawingTest, ControlsHaveTheWindows31Look)
     EXPECT_EQ(driver_pixel(driver_main_window(task), 10, 50), black);
 }
 
+TEST_F(DrawingTest, ListBoxShowsTheFocusWithOrWithoutASelection)
+{
+    HWND list = 0, button = 0;
+    start([&](HWND hwnd) {
+        list = child(hwnd, "listbox", "", WS_BORDER | LBS_NOTIFY, 2, 10, 10, 120, 100);
+        button = child(hwnd, "button", "OK", BS_PUSHBUTTON, 5, 150, 10, 72, 28);
+        for (const char *s : {"alpha", "bravo", "charlie"})
+            SendMessage(list, LB_ADDSTRING, 0, s);
+    });
+    const COLORREF high = GetSysColor(COLOR_HIGHLIGHT);
+    const int ih = HIWORD(GetTextExtent(0, "X", 1));
+    struct Look {
+        const char *what;
+        int y;                // a row's top edge, client coordinates
+        COLORREF dot, between; // at x 0 and x 1: a dotted frame shows as two colours
+    };
+    auto act = [&](const char *what) {
+        std::string w = what;
+        if (w == "click below the entries")
+            driver_click_at(list, 60, 90);
+        else if (w == "down")
+            driver_key(VK_DOWN);
+        else if (w == "focus away")
+            driver_click(button);
+    };
+    const Look looks[] = {
+        {"click below the entries", 0, black, white}, // nothing selected: the frame on the first row
+        {"down", 0, white, high},                     // the selection carries the frame
+        {"down", ih, white, high},
+        {"down", 0, white, white},                    // the first row lost it
+        {"focus away", 2 * ih, high, high},           // the selection stays, the frame goes
+    };
+    for (const Look &l : looks) {
+        SCOPED_TRACE(l.what);
+        act(l.what);
+        EXPECT_EQ(driver_pixel(list, 0, l.y), l.dot);
+        EXPECT_EQ(driver_pixel(list, 1, l.y), l.between);
+    }
+}
+
 TEST_F(DrawingTest, SnapshotWritesTheWholeWindowAsPng)
 {
     start();

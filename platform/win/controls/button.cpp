@@ -48,9 +48,10 @@ void click(HWND hwnd)
     SendMessage(parent, WM_COMMAND, (WPARAM)GetWindowWord(hwnd, GWW_ID), MAKELONG(hwnd, BN_CLICKED));
 }
 
-void dotted_frame(HDC hdc, const RECT &r)
+} // namespace
+
+void focus_frame(HDC hdc, const RECT &r, COLORREF ink)
 {
-    COLORREF ink = GetSysColor(COLOR_BTNTEXT);
     for (int x = r.left; x < r.right; x += 2) {
         SetPixel(hdc, x, r.top, ink);
         SetPixel(hdc, x, r.bottom - 1, ink);
@@ -60,6 +61,8 @@ void dotted_frame(HDC hdc, const RECT &r)
         SetPixel(hdc, r.right - 1, y, ink);
     }
 }
+
+namespace {
 
 LRESULT button_on_create(HWND hwnd)
 {
@@ -117,7 +120,7 @@ LRESULT button_on_paint(HWND hwnd)
         RECT f;
         SetRect(&f, (l + r - tw) / 2 - 2 + shift, (t + b - th) / 2 - 1 + shift, (l + r + tw) / 2 + 2 + shift,
                 (t + b + th) / 2 + 1 + shift);
-        dotted_frame(hdc, f);
+        focus_frame(hdc, f, GetSysColor(COLOR_BTNTEXT));
     }
     EndPaint(hwnd, &ps);
     return 0;

@@ -16,3 +16,7 @@ LRESULT static_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // manager because a 32-bit window long cannot hold a pointer.
 void *control_state(HWND hwnd);
 void set_control_state(HWND hwnd, void *state);
+
+// The dotted frame that shows the focus in a control, every other pixel of
+// the rectangle's edge in the colour given.
+void focus_frame(HDC hdc, const RECT &r, COLORREF ink);

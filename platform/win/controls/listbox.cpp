@@ -141,13 +141,16 @@ LRESULT listbox_on_paint(HWND hwnd)
         SetTextColor(hdc, GetSysColor(sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
         const std::string &t = s->list.items[(size_t)i];
         TextOut(hdc, 2, y, t.c_str(), (int)t.size());
-        if (sel && s->focused) {
-            COLORREF ink = GetSysColor(COLOR_HIGHLIGHTTEXT);
-            for (int x = 0; x < rc.right; x += 2) {
-                SetPixel(hdc, x, y, ink);
-                SetPixel(hdc, x, y + ih - 1, ink);
-            }
-        }
+    }
+    // The focus frame marks the entry the keys move from: the selection, or
+    // the first row while nothing is selected, so a list without a selection
+    // still shows that it has the focus.
+    int caret = s->selected >= 0 ? s->selected : 0;
+    if (s->focused && caret >= s->top) {
+        RECT cell;
+        SetRect(&cell, 0, (caret - s->top) * ih, rc.right, (caret - s->top + 1) * ih);
+        if (cell.top < rc.bottom)
+            focus_frame(hdc, cell, GetSysColor(caret == s->selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     }
     DeleteObject(high);
     DeleteObject(back);
