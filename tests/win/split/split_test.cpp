@@ -130,6 +130,30 @@ TEST_F(Split, ProgressAndDiskPromptsOnARemovableDrive)
     EXPECT_EQ(after, (std::vector<std::pair<int, int>>{{0, 2}, {1, 3}, {0, 2}, {2, 3}, {0, 1}, {3, 3}}));
 }
 
+// More pieces than the 16-bit wParam counts: C:\BIG.BIN (10 characters)
+// gives D = 938, so 938 × 65536 bytes make 65536 pieces. The overall bar
+// must only grow and end full, never wrap back to empty.
+TEST_F(Split, MorePiecesThanSixteenBitsCountKeepTheOverallBarGrowing)
+{
+    const uint32_t pieces = 65536;
+    write("c/BIG.BIN", sample_bytes(938 * pieces, 7));
+    driver_record_messages(1);
+    split("C:\\", "BIG.BIN", "D:\\", "OUT", "1024");
+    driver_record_messages(0);
+    ASSERT_TRUE(exists("d/OUT.65536"));
+    int32_t last = -1, steps = 0;
+    for (const MessageRecord &m : driver_messages()) {
+        if (m.message != PROGRESS_TOTAL)
+            continue;
+        steps++;
+        int32_t percent = (int32_t)m.wParam * 100 / m.lParam;
+        ASSERT_GE(percent, last) << "step " << steps;
+        last = percent;
+    }
+    EXPECT_EQ(steps, (int32_t)pieces);
+    EXPECT_EQ(last, 100);
+}
+
 // What arrives through the pump while the second of three pieces is being
 // copied, after its first block: pieces of 100000 bytes carry D = 99908 data
 // bytes in four blocks of at most 32767.
