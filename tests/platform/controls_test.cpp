@@ -196,6 +196,34 @@ TEST_F(ControlsTest, ScrollBarScrollsTheList)
     EXPECT_EQ(driver_list_selection(list), LB_ERR); // scrolling selects nothing
 }
 
+TEST_F(ControlsTest, ListBoxIsAWholeNumberOfRowsHigh)
+{
+    const int ih = HIWORD(GetTextExtent(0, "X", 1));
+    struct Case {
+        const char *what;
+        DWORD style;
+        int height, client;
+    };
+    const Case cases[] = {
+        {"a row and a half cut to one", WS_BORDER, ih + ih / 2 + 2, ih},
+        {"whole rows stay", WS_BORDER, 5 * ih + 2, 5 * ih},
+        {"LBS_NOINTEGRALHEIGHT keeps the height", WS_BORDER | LBS_NOINTEGRALHEIGHT, 5 * ih + 9, 5 * ih + 7},
+        {"less than a row stays", WS_BORDER, ih / 2 + 2, ih / 2},
+    };
+    std::vector<HWND> lists;
+    start_with([&](HWND hwnd) {
+        for (const Case &c : cases)
+            lists.push_back(child(hwnd, "listbox", "", c.style, 2, 10, 10, 160, c.height));
+    });
+    for (size_t i = 0; i < lists.size(); i++) {
+        SCOPED_TRACE(cases[i].what);
+        RECT rc;
+        GetClientRect(lists[i], &rc);
+        EXPECT_EQ(rc.bottom, cases[i].client);
+        EXPECT_EQ(rc.right, 158);
+    }
+}
+
 TEST_F(ControlsTest, ButtonsClickByMouseAndSpace)
 {
     HWND a = 0, b = 0;

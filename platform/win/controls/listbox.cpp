@@ -109,6 +109,16 @@ LRESULT listbox_on_create(HWND hwnd)
     auto *s = new ListState;
     s->list.sorted = style_of(hwnd) & LBS_SORT;
     set_control_state(hwnd, s);
+    // As in Windows, a list box is made a whole number of rows high unless
+    // LBS_NOINTEGRALHEIGHT asks otherwise, so no row shows cut in half.
+    RECT rc, outer;
+    GetClientRect(hwnd, &rc);
+    int cut = rc.bottom % item_height();
+    if (!(style_of(hwnd) & LBS_NOINTEGRALHEIGHT) && rc.bottom >= item_height() && cut > 0) {
+        GetWindowRect(hwnd, &outer);
+        SetWindowPos(hwnd, 0, 0, 0, outer.right - outer.left, outer.bottom - outer.top - cut,
+                     SWP_NOMOVE | SWP_NOZORDER);
+    }
     update_scroll(hwnd);
     return 0;
 }
