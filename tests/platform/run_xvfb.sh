@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real-window test: opens the probe program in an X window (under an
-# Xvfb of its own when DISPLAY is not set), clicks into its edit field and
-# types with xdotool, clicks its button, checks the WM_COMMAND the program
+# Xvfb of its own when DISPLAY is not set), types into its edit field, which
+# has the focus from the start, clicks into the field and types more with
+# xdotool, clicks its button, checks the WM_COMMAND the program
 # reports, takes a screenshot with the X tools, closes the window with a
 # double click on its system-menu box and checks the exit status.
 # Usage: run_xvfb.sh PROBE [SCREENSHOT.png]
@@ -42,8 +43,12 @@ done
 sleep 0.3
 
 # The client area starts inside the 4-pixel frame and the 20-pixel caption.
+# Typing before any click, the pointer off the window: the field has had the
+# focus since the window was created, so the window must have the keyboard.
+xdotool mousemove 790 590
+xdotool type --delay 30 'ab'
 xdotool mousemove --window "$wid" 64 86 click 1      # into the edit field at (10, 50)
-xdotool type --delay 30 'ab:c'
+xdotool type --delay 30 ':c'
 xdotool mousemove --window "$wid" 64 49 click 1      # the button at (10, 10), 100 x 30
 for _ in $(seq 30); do grep -q WM_COMMAND "$out" && break; sleep 0.1; done
 expected='WM_COMMAND 5 button 0 text=AB:C'

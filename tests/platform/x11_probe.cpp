@@ -1,7 +1,8 @@
 // A window program for the real-window test: a button and an edit field in
 // a main window. It reports on standard output every WM_COMMAND from the
 // button, with the edit field's text, so the test can check what a click
-// and typing through the X server brought.
+// and typing through the X server brought. The field has the focus from
+// the window's creation.
 #include <cstdio>
 
 #include "platform/win/win16.h"
@@ -19,6 +20,8 @@ LRESULT CALLBACK PROBEPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
                               30, hwnd, (HMENU)5, instance, nullptr);
         edit = CreateWindow("edit", "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_UPPERCASE | ES_AUTOHSCROLL, 10, 50, 150,
                             24, hwnd, (HMENU)0, instance, nullptr);
+        // As the window programs do: the keyboard goes to the field from the start.
+        SetFocus(edit);
         return 0;
     }
     case WM_COMMAND:

@@ -524,8 +524,14 @@ BOOL ShowWindow(HWND hwnd, int cmd_show)
         invalidate(w, nullptr, true);
         if (!child) {
             the_display()->show(w->display_id, true);
-            if (cmd_show != SW_SHOWNA && cmd_show != SW_SHOWNOACTIVATE && cmd_show != SW_SHOWMINNOACTIVE)
-                activate(w, WA_ACTIVE);
+            // A window activated while hidden (a focus set at WM_CREATE)
+            // takes the desktop's keyboard focus now that it can.
+            if (cmd_show != SW_SHOWNA && cmd_show != SW_SHOWNOACTIVATE && cmd_show != SW_SHOWMINNOACTIVE) {
+                if (active_window() == hwnd)
+                    the_display()->raise_and_focus(w->display_id);
+                else
+                    activate(w, WA_ACTIVE);
+            }
         }
     } else {
         clear_update(w);
