@@ -1,4 +1,6 @@
-// The file-name check and the names of the pieces of a set.
+// The file-name check and the names of the pieces of a set: which bytes make
+// a name bad, with the default set and with another, and piece names of three
+// digits and more, refused rather than cut when they do not fit.
 #include <cstring>
 #include <string>
 

@@ -1,4 +1,6 @@
 // Processes, scratch directories and crafted pieces for the joiner's tests.
+// A crafted piece is assembled from a few chunks; unless a test gives its own
+// FORM length, the walk over it ends right after its last chunk.
 #include "tests/join/support.h"
 
 #include <cstdlib>
