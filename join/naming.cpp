@@ -74,7 +74,7 @@ int refuse_piece_name(void)
 {
     if (!names_a_piece(outputname))
         return 0;
-    std::printf("Output file \"%s\" is a piece of the set; it is not overwritten.\n", outputname);
+    std::printf(PIECE_OUTPUT_TEXT, outputname);
     return 1;
 }
 

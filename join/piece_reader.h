@@ -70,3 +70,5 @@ int read_piece(int32_t unit);
 // base_name.001, base_name.002, ... as far as they exist (and when it cannot
 // tell for want of memory).
 int names_a_piece(const char *name);
+// What both joiners say when they refuse such an output name ("%s" the name).
+inline constexpr char PIECE_OUTPUT_TEXT[] = "Output file \"%s\" is a piece of the set; it is not overwritten.\n";

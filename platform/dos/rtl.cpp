@@ -56,7 +56,8 @@ int rtl_remove(const char *name)
     std::string host = host_name(name);
     if (host.empty())
         return -1;
-    return std::remove(host.c_str());
+    // Files only: the C library's remove would take an empty directory too.
+    return unlink(host.c_str());
 }
 
 int rtl_identity(const char *name, dev_t *dev, ino_t *ino)

@@ -136,6 +136,18 @@ TEST_P(Dialogues, Settle)
 INSTANTIATE_TEST_SUITE_P(Table, Dialogues, ::testing::ValuesIn(dialogue_cases()),
                          [](const auto &row) { return std::string(row.param.name); });
 
+// An empty directory in the output name's place is never deleted to make
+// room: only files are, as MS-DOS deleted them.
+TEST_F(JoinTest, AnEmptyDirectoryIsNotDeleted)
+{
+    write("base.001", plain_piece(1, 0, "dir/out.txt", DATA));
+    std::filesystem::create_directories(path("out.txt"));
+    run_result result = mendra({"base"}, "y\n");
+    EXPECT_EQ(result.out, replace("out.txt") + "The file could not be deleted.\n" + replace("out.txt") + ABORT);
+    EXPECT_EQ(result.status, 20);
+    EXPECT_TRUE(std::filesystem::is_directory(path("out.txt")));
+}
+
 // Each question is out before mendra waits for its answer, so the dialogues
 // work through a pipe: every answer here is sent only once its prompt has
 // arrived, and a prompt left in the buffer would stall the run.

@@ -69,7 +69,7 @@ int refuse_piece_output(void)
 {
     if (!named_like_a_piece(outputname) && !(looks_like_a_piece(outputname) && names_a_piece(outputname)))
         return 0;
-    show_message("Output file \"%s\" is a piece of the set; it is not overwritten.\n", outputname);
+    show_message(PIECE_OUTPUT_TEXT, outputname);
     return 1;
 }
 
