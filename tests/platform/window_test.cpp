@@ -148,6 +148,41 @@ TEST_F(WindowTest, MenuCommandsArriveWithZeroInLParam)
     EXPECT_EQ(commands.size(), 2u);
 }
 
+TEST_F(WindowTest, MenuFromTheKeyboardAsInWindows)
+{
+    std::vector<WPARAM> commands;
+    start(nullptr, [&](HWND, UINT m, WPARAM w, LPARAM, LRESULT *) {
+        if (m == WM_COMMAND)
+            commands.push_back(w);
+        return false;
+    });
+    struct Case {
+        const char *what;
+        std::vector<std::pair<UINT, int>> keys;
+        std::vector<WPARAM> picked;
+    };
+    const Case cases[] = {
+        {"Alt+F opens on the first item", {{'F', DRIVER_ALT}, {VK_RETURN, 0}}, {10}},
+        {"Alt alone selects the bar, Enter opens it", {{VK_MENU, 0}, {VK_RETURN, 0}, {VK_RETURN, 0}}, {10}},
+        {"Down opens it too; the separator is passed", {{VK_MENU, 0}, {VK_DOWN, 0}, {VK_DOWN, 0}, {VK_RETURN, 0}}, {3}},
+        {"a letter on the selected bar opens its entry", {{VK_MENU, 0}, {'F', 0}, {'X', 0}}, {3}},
+        {"Escape from the popup leaves the bar selected",
+         {{'F', DRIVER_ALT}, {VK_ESCAPE, 0}, {VK_RETURN, 0}, {VK_RETURN, 0}},
+         {10}},
+        {"Escape from the bar leaves the menu", {{VK_MENU, 0}, {VK_ESCAPE, 0}, {VK_RETURN, 0}}, {}},
+        {"Alt again leaves it", {{VK_MENU, 0}, {VK_MENU, 0}, {VK_RETURN, 0}}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        commands.clear();
+        for (const auto &[key, modifiers] : c.keys)
+            driver_key(key, modifiers);
+        EXPECT_EQ(commands, c.picked);
+        EXPECT_EQ(menu_popup(), (HWND)0);
+        EXPECT_FALSE(menu_bar_selected());
+    }
+}
+
 TEST_F(WindowTest, FocusMovesWithClicks)
 {
     HWND a = 0, b = 0;

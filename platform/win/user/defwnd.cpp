@@ -378,6 +378,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         surface_point(w, lParam, &x, &y);
         return nonclient_button(w, message, (int)wParam, x, y);
     }
+    case WM_SYSKEYUP:
+        if (wParam == VK_MENU && alt_was_alone())
+            SendMessage(top_of(w)->handle, WM_SYSCOMMAND, SC_KEYMENU, 0);
+        return 0;
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4 && (lParam & (1L << 29))) {
             PostMessage(top_of(w)->handle, WM_SYSCOMMAND, SC_CLOSE, 0);

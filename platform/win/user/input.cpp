@@ -20,7 +20,15 @@ DWORD last_click_time = 0;
 int last_click_x = -100, last_click_y = -100;
 bool last_was_double = false;
 
+// Alt went down and no other key since: its release selects the menu bar.
+bool alt_alone = false;
+
 } // namespace
+
+bool alt_was_alone()
+{
+    return alt_alone;
+}
 
 void update_keys(const MSG &m)
 {
@@ -162,8 +170,18 @@ void key_event(const display::Event &e)
 {
     bool down = e.type == display::EventType::key_down;
     UINT vk = e.key & 0xFF;
+    bool first_alt = down && vk == VK_MENU && !(keys[VK_MENU] & 0x80);
+    if (down)
+        alt_alone = false;
     if (down && menu_open() && menu_route_key(vk))
         return;
+    if (down && menu_bar_selected() && menu_route_bar_key(vk)) {
+        if (vk == VK_MENU)
+            keys[VK_MENU] |= 0x80;
+        return;
+    }
+    if (first_alt)
+        alt_alone = true;
     HWND focus = GetFocus(), active = active_window();
     Window *target = focus ? window_of(focus) : nullptr;
     if (!target && active)
@@ -202,6 +220,8 @@ void process_event(const display::Event &e)
     case display::EventType::mouse_down:
     case display::EventType::mouse_up:
     case display::EventType::mouse_move:
+        if (e.type == display::EventType::mouse_down)
+            menu_leave_bar();
         if (!menu_open() || !menu_route_mouse(e))
             mouse_event(e);
         break;
@@ -348,5 +368,6 @@ void input_reset()
     std::memset(keys, 0, sizeof keys);
     last_click_window = 0;
     last_was_double = false;
+    alt_alone = false;
     message_time = 0;
 }

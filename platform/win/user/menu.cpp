@@ -37,6 +37,11 @@ int popup_entry = -1;
 int popup_highlight = -1;
 DWORD popup_opened = 0;
 
+// The menu bar entry selected from the keyboard while no popup is open:
+// Alt pressed alone, or Escape out of a popup, leaves the bar in this state.
+HWND bar_owner = 0;
+int bar_entry = -1;
+
 // The system menu of every window with WS_SYSMENU: Close works, the rest
 // is shown grey as a program that cannot be moved or sized has it.
 const MENUITEMDEF system_items[] = {
@@ -136,6 +141,14 @@ void entry_span(Window *w, int index, int *left, int *right)
     *left = *right = x;
 }
 
+void leave_bar()
+{
+    if (Window *o = window_of(bar_owner))
+        invalidate_frame(o);
+    bar_owner = 0;
+    bar_entry = -1;
+}
+
 void close_popup()
 {
     HWND p = popup_window;
@@ -187,6 +200,7 @@ void open_popup(Window *w, int index)
     if (!bar || index < 0 || index >= (int)bar->items.size())
         return;
     close_popup();
+    leave_bar();
     const Item &entry = bar->items[index];
     if (!(entry.flags & MF_POPUP)) {
         PostMessage(w->handle, WM_COMMAND, entry.id, 0);
@@ -255,6 +269,23 @@ void step(int dir)
             return;
         }
     }
+}
+
+// Opens a bar entry's popup from the keyboard: its first item highlighted.
+void open_from_keyboard(Window *w, int index)
+{
+    open_popup(w, index);
+    if (menu_of(popup_menu))
+        step(1);
+}
+
+void select_bar(Window *w, int index)
+{
+    close_popup();
+    leave_bar();
+    bar_owner = w->handle;
+    bar_entry = index;
+    invalidate_frame(w);
 }
 
 } // namespace
@@ -352,7 +383,8 @@ void menu_paint_bar(Window *w, HDC hdc, int left, int top, int width)
         entry_span(w, i, &l, &r);
         RECT cell;
         SetRect(&cell, l, bar.top, r, bar.bottom);
-        bool open = popup_window && popup_owner == w->handle && popup_entry == i;
+        bool open = popup_window ? popup_owner == w->handle && popup_entry == i
+                                 : bar_owner == w->handle && bar_entry == i;
         if (open) {
             HBRUSH hb = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
             FillRect(hdc, &cell, hb);
@@ -387,15 +419,66 @@ void menu_bar_click(Window *w, int x, int)
 bool menu_key(Window *w, UINT vk, bool)
 {
     Menu *m = w ? menu_of(w->menu) : nullptr;
-    if (!m)
+    if (!m || m->items.empty())
         return false;
+    if (vk == 0) {
+        select_bar(w, 0);
+        return true;
+    }
     char c = (char)std::toupper((int)vk);
     for (int i = 0; i < (int)m->items.size(); i++)
         if (mnemonic(m->items[i].text) == c) {
-            open_popup(w, i);
+            open_from_keyboard(w, i);
             return true;
         }
     return false;
+}
+
+bool menu_bar_selected()
+{
+    return !popup_window && bar_entry >= 0 && IsWindow(bar_owner);
+}
+
+void menu_leave_bar()
+{
+    leave_bar();
+}
+
+bool menu_route_bar_key(UINT vk)
+{
+    Window *w = window_of(bar_owner);
+    Menu *m = w ? menu_of(w->menu) : nullptr;
+    if (!m || m->items.empty()) {
+        leave_bar();
+        return false;
+    }
+    int n = (int)m->items.size();
+    switch (vk) {
+    case VK_LEFT:
+    case VK_RIGHT:
+        bar_entry = (bar_entry + (vk == VK_LEFT ? n - 1 : 1)) % n;
+        invalidate_frame(w);
+        return true;
+    case VK_RETURN:
+    case VK_DOWN:
+    case VK_UP:
+        open_from_keyboard(w, bar_entry);
+        return true;
+    case VK_ESCAPE:
+    case VK_MENU:
+        leave_bar();
+        return true;
+    case VK_SHIFT:
+    case VK_CONTROL:
+        return true;
+    }
+    char c = (char)std::toupper((int)vk);
+    for (int i = 0; i < n; i++)
+        if (mnemonic(m->items[i].text) == c) {
+            open_from_keyboard(w, i);
+            return true;
+        }
+    return true;
 }
 
 bool menu_open()
@@ -414,7 +497,11 @@ bool menu_route_key(UINT vk)
         return true;
     switch (vk) {
     case VK_ESCAPE:
-        close_popup();
+        // Out of a bar entry's popup the bar stays selected, as in Windows.
+        if (popup_entry >= 0 && owner)
+            select_bar(owner, popup_entry);
+        else
+            close_popup();
         return true;
     case VK_UP:
         step(-1);
@@ -426,7 +513,7 @@ bool menu_route_key(UINT vk)
     case VK_RIGHT: {
         int n = (int)bar->items.size();
         if (popup_entry >= 0)
-            open_popup(owner, (popup_entry + (vk == VK_LEFT ? n - 1 : 1)) % n);
+            open_from_keyboard(owner, (popup_entry + (vk == VK_LEFT ? n - 1 : 1)) % n);
         return true;
     }
     case VK_RETURN:
@@ -543,6 +630,8 @@ void menu_reset()
     popup_menu = 0;
     popup_window = popup_owner = 0;
     popup_entry = popup_highlight = -1;
+    bar_owner = 0;
+    bar_entry = -1;
 }
 
 // Where an item of a bar entry's popup lies, for the test driver: opens the

@@ -134,6 +134,8 @@ void update_keys(const MSG &m);
 void note_message_time(DWORD time);
 void input_forget(HWND hwnd);
 void input_reset();
+// Whether the last Alt went down and up with no other key between.
+bool alt_was_alone();
 // The US keyboard: the character a key types, and the key (and Shift) that
 // types a character.
 int key_char(UINT vk, bool shift, bool caps);
@@ -168,8 +170,15 @@ void menu_paint_bar(Window *w, HDC hdc, int left, int top, int width);
 void menu_bar_click(Window *w, int x, int y);
 // Opens the system menu of a top-level window below its system-menu box.
 void menu_system(Window *w);
+// Alt with a letter opens that entry's popup; vk 0 (Alt pressed alone)
+// selects the bar's first entry.
 bool menu_key(Window *w, UINT vk, bool alt);
 bool menu_open();
+// The bar selected from the keyboard with no popup open: arrows move along
+// it, Enter and Down open, a letter opens its entry, Escape and Alt leave.
+bool menu_bar_selected();
+bool menu_route_bar_key(UINT vk);
+void menu_leave_bar();
 bool menu_route_mouse(const display::Event &e);
 bool menu_route_key(UINT vk);
 LRESULT menu_popup_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
