@@ -80,18 +80,18 @@ int is_the_input(const char *name)
 
 // The progress total of a piece of length data bytes: its whole blocks plus
 // one, the total the window splitter's piece bar is scaled to.
-int32_t blocks_of(uint32_t length)
+uint32_t blocks_of(uint32_t length)
 {
-    return (int32_t)(((int64_t)length + buffersize) / buffersize);
+    return (uint32_t)(((uint64_t)length + (uint32_t)buffersize) / (uint32_t)buffersize);
 }
 
 // Copies one piece's data from the input, summing it on the way. 1 when all
 // of it was copied or the user cancelled, 0 on a failure (reported).
 int copy_data(FILE *input, FILE *piece, uint32_t length, uint32_t *checksum)
 {
-    int32_t blocks = blocks_of(length);
+    uint32_t blocks = blocks_of(length);
     uint32_t rest = length;
-    uint16_t n = 0;
+    uint32_t n = 0;
     *checksum = 0;
     while (rest > 0) {
         n++;
@@ -210,7 +210,7 @@ int do_the_kerfa(void)
             fileclose(input);
             return 0;
         }
-        if (split_ui->after_piece && split_ui->after_piece((int32_t)unit, fh.count, blocks_of(length)))
+        if (split_ui->after_piece && split_ui->after_piece(unit, fh.count, blocks_of(length)))
             break;
     }
     fileclose(input);

@@ -22,11 +22,12 @@ struct split_ui {
     int error_text;
     // Before each piece when pause_each is set; non-zero aborts the split.
     int (*disk_prompt)(int32_t piece_number, const char *piece_name);
-    // Before each block is read (n counts from 1); non-zero cancels the split.
+    // Before each block is read (n counts from 1, 32 bits wide so a piece of
+    // more than 65535 blocks keeps counting); non-zero cancels the split.
     // Null when the program shows no progress.
-    int (*before_block)(uint16_t n, int32_t blocks);
+    int (*before_block)(uint32_t n, uint32_t blocks);
     // After each piece is closed; non-zero cancels the split. May be null.
-    int (*after_piece)(int32_t unit, uint32_t count, int32_t blocks);
+    int (*after_piece)(uint32_t unit, uint32_t count, uint32_t blocks);
     // Ends the program after a failure before the piece loop (status 20).
     // It may return (the window programs end once the work has unwound);
     // the core then returns 0 at once.

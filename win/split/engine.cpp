@@ -31,17 +31,17 @@ int user_pause(int32_t number, const char *name)
 
 // Both bars scaled: a split may have more pieces, and a piece more blocks,
 // than the progress window's 16 bits count.
-int before_block(uint16_t n, int32_t blocks)
+int before_block(uint32_t n, uint32_t blocks)
 {
-    send_progress(PROGRESS_PIECE, n, (uint32_t)blocks);
+    send_progress(PROGRESS_PIECE, n, blocks);
     flush_messages();
     return cancelled;
 }
 
-int after_piece(int32_t unit, uint32_t count, int32_t blocks)
+int after_piece(uint32_t unit, uint32_t count, uint32_t blocks)
 {
-    send_progress(PROGRESS_PIECE, 0, (uint32_t)blocks);
-    send_progress(PROGRESS_TOTAL, (uint32_t)unit + 1, count);
+    send_progress(PROGRESS_PIECE, 0, blocks);
+    send_progress(PROGRESS_TOTAL, unit + 1, count);
     flush_messages();
     return cancelled;
 }
