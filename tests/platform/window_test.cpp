@@ -170,8 +170,12 @@ TEST_F(WindowTest, MenuFromTheKeyboardAsInWindows)
          {{'F', DRIVER_ALT}, {VK_ESCAPE, 0}, {VK_RETURN, 0}, {VK_RETURN, 0}},
          {10}},
         {"Escape from the bar leaves the menu", {{VK_MENU, 0}, {VK_ESCAPE, 0}, {VK_RETURN, 0}}, {}},
+        {"Escape twice from the popup leaves it", {{'F', DRIVER_ALT}, {VK_ESCAPE, 0}, {VK_ESCAPE, 0}, {VK_RETURN, 0}}, {}},
         {"Alt again leaves it", {{VK_MENU, 0}, {VK_MENU, 0}, {VK_RETURN, 0}}, {}},
     };
+    // A point of the bar entry's margin, left of its text, just above the client area.
+    HWND main = driver_main_window(task);
+    const int bar_y = -GetSystemMetrics(SM_CYMENU) / 2;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         commands.clear();
@@ -180,7 +184,11 @@ TEST_F(WindowTest, MenuFromTheKeyboardAsInWindows)
         EXPECT_EQ(commands, c.picked);
         EXPECT_EQ(menu_popup(), (HWND)0);
         EXPECT_FALSE(menu_bar_selected());
+        EXPECT_EQ(driver_pixel(main, 2, bar_y), GetSysColor(COLOR_MENU));
     }
+    driver_key(VK_MENU);
+    EXPECT_EQ(driver_pixel(main, 2, bar_y), GetSysColor(COLOR_HIGHLIGHT));
+    driver_key(VK_ESCAPE);
 }
 
 TEST_F(WindowTest, FocusMovesWithClicks)

@@ -143,10 +143,11 @@ void entry_span(Window *w, int index, int *left, int *right)
 
 void leave_bar()
 {
-    if (Window *o = window_of(bar_owner))
-        invalidate_frame(o);
+    Window *o = window_of(bar_owner);
     bar_owner = 0;
     bar_entry = -1;
+    if (o)
+        invalidate_frame(o);
 }
 
 void close_popup()
