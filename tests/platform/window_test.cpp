@@ -188,7 +188,11 @@ TEST_F(WindowTest, MenuFromTheKeyboardAsInWindows)
     }
     driver_key(VK_MENU);
     EXPECT_EQ(driver_pixel(main, 2, bar_y), GetSysColor(COLOR_HIGHLIGHT));
-    driver_key(VK_ESCAPE);
+    // Another window taking the activation (a message box during a run) ends it.
+    HWND other = CreateWindow("static", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, 0, 0, 0, nullptr);
+    EXPECT_FALSE(menu_bar_selected());
+    EXPECT_EQ(driver_pixel(main, 2, bar_y), GetSysColor(COLOR_MENU));
+    DestroyWindow(other);
 }
 
 TEST_F(WindowTest, FocusMovesWithClicks)

@@ -72,6 +72,8 @@ void activate(Window *top, int how)
 {
     if (!top || top->handle == active)
         return;
+    // The menu bar's keyboard selection belongs to the window losing the activation.
+    menu_leave_bar();
     HWND old = active;
     active = top->handle;
     if (Window *ow = window_of(old)) {
