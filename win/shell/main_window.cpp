@@ -132,9 +132,12 @@ void accept(void)
     UpdateWindow(progress_window);
     busy = 1;
     program_settings.work(in_path, out_path);
-    DestroyWindow(progress_window);
+    // Not busy before the progress window goes: the focus it held then
+    // returns to the ring control through WM_SETFOCUS instead of being lost.
+    HWND progress = progress_window;
     progress_window = 0;
     busy = 0;
+    DestroyWindow(progress);
     if (quit_requested)
         PostQuitMessage(quit_status);
 }

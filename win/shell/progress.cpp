@@ -44,8 +44,10 @@ void show_percent(HWND hwnd, int *shown, int percent, int lower_half)
     *shown = percent;
     int16_t middle = (int16_t)(bar.y + bar.height / 2);
     RECT stripe;
-    // The white rest of the lower half starts one pixel after the grey.
-    SetRect(&stripe, bar.x + (was < now ? was : now), lower_half ? middle : bar.y,
+    // A rectangle drawn without a pen leaves out its right column, so the
+    // last column of the old extent was never filled: the stripe starts
+    // there. The white rest of the lower half starts one pixel after the grey.
+    SetRect(&stripe, bar.x + (was < now ? was : now) - 1, lower_half ? middle : bar.y,
             bar.x + (was < now ? now : was) + 2, lower_half ? bar.y + bar.height : middle + 1);
     InvalidateRect(hwnd, &stripe, FALSE);
 }

@@ -120,6 +120,9 @@ TEST_F(Split, ProgressAndDiskPromptsOnARemovableDrive)
                           "Kerfa File Message|Please insert disk 3\n black black black black white empty",
                       }));
     ASSERT_TRUE(exists("a/OUT.003"));
+    // The prompts moved the focus into the progress window; once that is gone
+    // the focus is back on the ring, so the keyboard works without a click.
+    EXPECT_EQ(driver_focus(), control(focus_id));
 
     // After every piece: the piece bar back to 0 of its (B + buffersize) /
     // buffersize blocks, then the pieces done.
@@ -152,6 +155,39 @@ TEST_F(Split, MorePiecesThanSixteenBitsCountKeepTheOverallBarGrowing)
     }
     EXPECT_EQ(steps, (int32_t)pieces);
     EXPECT_EQ(last, 100);
+}
+
+// The piece bar grows as one grey run however it is repainted block by
+// block: no column that an earlier block's repaint skipped stays white.
+TEST_F(Split, ThePieceBarGrowsWithoutGaps)
+{
+    write("c/DATA.BIN", sample_bytes(3000000, 5));
+    std::string row;
+    driver_record_messages(1);
+    driver_on_peek([&] {
+        if (!row.empty() || !progress_window)
+            return;
+        uint32_t blocks_done = 0;
+        for (const MessageRecord &m : driver_messages())
+            if (m.hwnd == progress_window && m.message == PROGRESS_PIECE && m.wParam > blocks_done)
+                blocks_done = m.wParam;
+        if (blocks_done < 80)
+            return;
+        RECT client;
+        GetClientRect(progress_window, &client);
+        place bar = progress_bar(client.right, client.bottom, fixed_metrics.tmAveCharWidth, fixed_metrics.tmHeight);
+        int lower = bar.y + (3 * bar.height) / 4;
+        for (int x = bar.x + 1; x < bar.x + bar.width - 1; x++)
+            row += driver_pixel(progress_window, x, lower) == RGB(192, 192, 192) ? 'g' : 'w';
+    });
+    split("C:\\", "DATA.BIN", "D:\\", "OUT", "3100000");
+    driver_record_messages(0);
+    ASSERT_TRUE(exists("d/OUT.001"));
+    ASSERT_FALSE(row.empty());
+    size_t first_white = row.find('w');
+    ASSERT_NE(first_white, std::string::npos);
+    EXPECT_GT(first_white, row.size() / 2);
+    EXPECT_EQ(row.find('g', first_white), std::string::npos) << row;
 }
 
 // What arrives through the pump while the second of three pieces is being
