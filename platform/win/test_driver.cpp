@@ -63,17 +63,6 @@ void join_finished()
             s->thread.join();
 }
 
-std::string without_ampersand(const std::string &text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); i++) {
-        if (text[i] == '&' && i + 1 < text.size())
-            i++;
-        out += text[i];
-    }
-    return out;
-}
-
 std::string class_of(HWND h)
 {
     char name[64];
@@ -103,7 +92,7 @@ bool notice_modals()
         for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
             std::string cls = class_of(c);
             if (cls == "button") {
-                r.buttons.push_back(without_ampersand(driver_text(c)));
+                r.buttons.push_back(menu_plain_text(driver_text(c)));
                 r.button_ids.push_back(GetDlgCtrlID(c));
             } else if (cls == "static" && (GetWindowLong(c, GWL_STYLE) & 0x0F) != SS_ICON) {
                 if (!statics.empty())

@@ -91,16 +91,6 @@ HMENU build(const MENUITEMDEF *items)
     return h;
 }
 
-std::string plain(const std::string &text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); i++) {
-        if (text[i] == '&' && i + 1 < text.size())
-            i++;
-        out += text[i];
-    }
-    return out;
-}
 
 char mnemonic(const std::string &text)
 {
@@ -118,7 +108,7 @@ char mnemonic(const std::string &text)
 
 int text_width(const std::string &text)
 {
-    std::string p = plain(text);
+    std::string p = menu_plain_text(text);
     return LOWORD(GetTextExtent(0, p.c_str(), (int)p.size()));
 }
 
@@ -290,6 +280,17 @@ void select_bar(Window *w, int index)
 }
 
 } // namespace
+
+std::string menu_plain_text(const std::string &text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); i++) {
+        if (text[i] == '&' && i + 1 < text.size())
+            i++;
+        out += text[i];
+    }
+    return out;
+}
 
 HMENU LoadMenu(HINSTANCE instance, LPCSTR name)
 {
@@ -644,7 +645,7 @@ bool menu_locate(HWND top, const char *entry, const char *item, int *bar_x, int 
     if (!bar)
         return false;
     for (int i = 0; i < (int)bar->items.size(); i++) {
-        if (plain(bar->items[i].text) != entry)
+        if (menu_plain_text(bar->items[i].text) != entry)
             continue;
         int l, r, il, it, ir, ib;
         entry_span(w, i, &l, &r);
@@ -657,7 +658,7 @@ bool menu_locate(HWND top, const char *entry, const char *item, int *bar_x, int 
         int y = 1;
         for (const Item &x : sub->items) {
             int h = (x.flags & MF_SEPARATOR) ? item_height / 2 : item_height;
-            if (plain(x.text) == item) {
+            if (menu_plain_text(x.text) == item) {
                 *item_y = y + h / 2;
                 return true;
             }

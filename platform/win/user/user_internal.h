@@ -165,6 +165,8 @@ void scroll_mouse(Window *w, UINT message, int x, int y);
 Window *scroll_dragging();
 
 // ---- menu.cpp ----
+// A menu or button text without its mnemonic marks: "E&xit" is "Exit", "&&" is "&".
+std::string menu_plain_text(const std::string &text);
 int menu_bar_height(const Window *w);
 void menu_paint_bar(Window *w, HDC hdc, int left, int top, int width);
 void menu_bar_click(Window *w, int x, int y);
