@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "format/piece.h"
 #include "format/stuff.h"
 #include "join/mendra.h"
 #include "join/piece_reader.h"
@@ -47,11 +46,6 @@ int main(int argc, char **argv)
         return 20;
     }
     base_name = argv[1];
-    filename = static_cast<char *>(std::malloc(std::strlen(base_name) + PIECE_SUFFIX_ROOM));
-    if (!filename) {
-        std::printf("Out of memory\n");
-        return 20;
-    }
     if (argc == 3) {
         outputname = static_cast<char *>(std::malloc(std::strlen(argv[2]) + 1));
         if (!outputname) {
@@ -62,7 +56,6 @@ int main(int argc, char **argv)
     }
 
     int status = join_units();
-    std::free(filename);
     free_buffers();
     return status;
 }

@@ -78,9 +78,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     if (!get_buffers(65536))
         std::abort();
     base_name = "base";
-    filename = static_cast<char *>(std::malloc(std::strlen(base_name) + PIECE_SUFFIX_ROOM));
-    if (!filename)
-        std::abort();
     return 0;
 }
 

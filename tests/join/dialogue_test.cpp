@@ -96,7 +96,7 @@ std::vector<dialogue_case> dialogue_cases()
          "new.txt\n", ASK, 0, "new.txt", DATA},
         {"given_name_replaced_without_question", OLD, {"base", "out.txt"}, "", "", 0, "out.txt", DATA},
         {"given_name_cannot_open_gives_up", {}, {"base", "no/out"}, "",
-         "Could not open output file \"no/out\"\n" + ASK + "\n", 0, "new.txt", std::nullopt},
+         "Could not open output file \"no/out\"\n" + ASK + "\n" + ABORT, 20, "new.txt", std::nullopt},
         {"given_name_cannot_open_asks", {}, {"base", "no/out"}, "new.txt\n",
          "Could not open output file \"no/out\"\n" + ASK, 0, "new.txt", DATA},
         {"given_name_is_a_piece", {}, {"base", "./base.001"}, "", is_piece("./base.001"), 20, "base.001",

@@ -42,7 +42,8 @@ void WmendraTest::start(void)
 {
     seen = 0;
     driver_on_modal([this](const ModalRecord &box) {
-        if (!box.message_box || (box.type & MB_TYPEMASK) != MB_OKCANCEL)
+        UINT buttons = box.type & MB_TYPEMASK;
+        if (!box.message_box || (buttons != MB_OKCANCEL && buttons != MB_YESNO))
             return IDOK;
         if (on_question)
             on_question(box);
@@ -93,15 +94,21 @@ void WmendraTest::accept(void)
     driver_record_messages(1);
     ASSERT_EQ(driver_click(control(4)), 1);
     driver_record_messages(0);
+    progress = progress_so_far();
+}
+
+std::vector<progress_step> WmendraTest::progress_so_far(void) const
+{
     // The progress window is the first window the Accept handler creates.
     HWND bar = 0;
-    progress.clear();
+    std::vector<progress_step> steps;
     for (const MessageRecord &m : driver_messages()) {
         if (!bar && m.message == WM_CREATE)
             bar = m.hwnd;
         if (bar && m.hwnd == bar && (m.message == PROGRESS_TOTAL || m.message == PROGRESS_PIECE))
-            progress.push_back({m.message, m.wParam, m.lParam});
+            steps.push_back({m.message, m.wParam, m.lParam});
     }
+    return steps;
 }
 
 std::vector<std::string> WmendraTest::messages(void)
