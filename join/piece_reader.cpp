@@ -26,14 +26,13 @@ struct piece_state {
     uint32_t sum;        // the running sum of its BODY data
 };
 
-const char TOO_SHORT_TEXT[] = "Unexpected End Of File - file is too short.\n";
-
 void report_output_error(void)
 {
     join_ui->report("Output error: %s\n", std::strerror(errno));
 }
 
-// Reads all length bytes of the current chunk's data into filebuffer.
+// Reads all length bytes of the current chunk's data into filebuffer; a
+// short read is the walk's to report.
 int read_whole(struct walk *w, uint32_t length)
 {
     return chunk_read(w, filebuffer, length) == length;
@@ -48,6 +47,13 @@ int unit_in_order(const struct piece_state *piece)
     return !first_chunk && piece->info_unit == 0 && count >= join_ui->strict_order_below;
 }
 
+// A later unit's total size or time stamp against the first unit's: writers
+// that leave a field 0 keep joining.
+int same_set(uint32_t later, uint32_t first)
+{
+    return later == 0 || later == first;
+}
+
 int on_info(struct walk *w, struct piece_state *piece)
 {
     if (piece->info_seen) {
@@ -59,10 +65,8 @@ int on_info(struct walk *w, struct piece_state *piece)
         join_ui->report("Bad INFO chunk - too short\n");
         return CHUNK_FAIL;
     }
-    if (!read_whole(w, INFO_LENGTH)) {
-        join_ui->report(TOO_SHORT_TEXT);
+    if (!read_whole(w, INFO_LENGTH))
         return CHUNK_FAIL;
-    }
     piece->info_unit = (int32_t)getlong(filebuffer + INFO_UNIT_NUMBER);
     if (first_chunk) {
         total_size = getlong(filebuffer + INFO_TOTAL_SIZE);
@@ -84,6 +88,10 @@ int on_info(struct walk *w, struct piece_state *piece)
     } else if (!unit_in_order(piece)) {
         join_ui->report("Units are out of order\n");
         return CHUNK_FAIL;
+    } else if (!same_set(getlong(filebuffer + INFO_TOTAL_SIZE), total_size) ||
+               !same_set(getlong(filebuffer + INFO_TIME_STAMP), secs)) {
+        join_ui->report("Unit %ld belongs to another set\n", (long)piece->unit + 1);
+        return CHUNK_FAIL;
     }
     return CHUNK_NEXT;
 }
@@ -95,9 +103,8 @@ int on_end_marker(struct walk *w)
             join_ui->report(join_ui->bad_eof_text);
         return CHUNK_NEXT;
     }
-    // A marker the end of the file cuts short: the walk is over anyway.
     if (!read_whole(w, 4))
-        return CHUNK_STOP;
+        return CHUNK_FAIL;
     if (getlong(filebuffer) != 0)
         endoffile = 1;
     return CHUNK_NEXT;
@@ -113,9 +120,8 @@ int on_chks(struct walk *w, struct piece_state *piece)
         join_ui->report(join_ui->bad_chks_text);
         return CHUNK_FAIL;
     }
-    // A sum the end of the file cuts short is as good as none: no check.
     if (!read_whole(w, CHKS_LENGTH))
-        return CHUNK_STOP;
+        return CHUNK_FAIL;
     piece->chks_seen = 1;
     piece->stored_sum = getlong(filebuffer);
     return CHUNK_NEXT;
@@ -149,7 +155,6 @@ int on_name(struct walk *w, struct piece_state *piece)
     }
     if (chunk_read(w, name, w->length) != w->length) {
         std::free(name);
-        join_ui->report(TOO_SHORT_TEXT);
         return CHUNK_FAIL;
     }
     name[w->length] = 0;
@@ -183,10 +188,8 @@ int on_body(struct walk *w, struct piece_state *piece)
             return CHUNK_STOP;
         }
         uint32_t want = left < size ? left : size;
-        if (chunk_read(w, filebuffer, want) != want) {
-            join_ui->report(TOO_SHORT_TEXT);
+        if (chunk_read(w, filebuffer, want) != want)
             return CHUNK_FAIL;
-        }
         if (filewrite(filebuffer, 1, (uint16_t)want, output) != want) {
             report_output_error();
             return CHUNK_FAIL;
@@ -232,6 +235,10 @@ int read_piece(int32_t unit, FILE *input)
     int walked = walk_chunks(input, on_chunk, &piece);
     if (walked == WALK_NOT_PIECE)
         join_ui->report("Not a kerfa file.\n");
+    else if (walked == WALK_TOO_SHORT)
+        join_ui->report("Unexpected End Of File - file is too short.\n");
+    else if (walked == WALK_INPUT_ERROR)
+        join_ui->report("Input error: %s\n", std::strerror(errno));
     if (walked != WALK_DONE)
         return 0;
     // A copy cut off by Cancel has no sum to compare.

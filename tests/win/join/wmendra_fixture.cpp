@@ -10,11 +10,6 @@
 #include "platform/dos/dos.h"
 #include "win/shell/shell.h"
 
-chunk info_of(uint32_t total, uint32_t count, uint32_t unit, uint32_t bits)
-{
-    return {"INFO", be32(total) + be32(count) + be32(0) + be32(unit) + be32(0) + be32(bits) + be32(0)};
-}
-
 std::vector<std::string> cut(const std::string &data, uint32_t d, const std::string &stored, uint32_t bits)
 {
     uint32_t count = ((uint32_t)data.size() + d - 1) / d;

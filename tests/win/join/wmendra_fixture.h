@@ -11,8 +11,6 @@
 #include "platform/win/test_driver.h"
 #include "tests/join/support.h"
 
-// An INFO chunk with a total size, which the window shows.
-chunk info_of(uint32_t total, uint32_t count, uint32_t unit, uint32_t bits = 0);
 // A set of count pieces of the file data, the way the splitters cut it, with
 // D data bytes per piece and the name stored.
 std::vector<std::string> cut(const std::string &data, uint32_t d, const std::string &stored, uint32_t bits = 0);
