@@ -10,6 +10,7 @@
 #include "format/stuff.h"
 #include "join/mendra.h"
 #include "join/piece_reader.h"
+#include "platform/dos/rtl.h"
 
 // The version tag that version-listing tools find in the program file.
 const char *vers = "$VER: mendra 1.0.1 (11.5.92) puts kerfa pieces back together";
@@ -35,6 +36,7 @@ void print_usage(void)
 
 int main(int argc, char **argv)
 {
+    rtl_open_standard_streams();
     if (argc > 0)
         myname = argv[0];
     if (!get_buffers(65536)) {
