@@ -1,5 +1,9 @@
 // The reader's checks, warnings and tolerances on crafted pieces, joined into
 // an output named on the command line so that no dialogue comes in between.
+#include <cstdlib>
+
+#include "format/chunk_walk.h"
+#include "tests/join/damaged_sets.h"
 #include "tests/join/support.h"
 
 namespace {
@@ -175,3 +179,26 @@ TEST_F(JoinTest, CountZeroRunsToTheMissingPiece)
 }
 
 } // namespace
+
+// The damaged sets that both joiners share, through mendra.
+class DamagedSets : public JoinTest, public ::testing::WithParamInterface<damaged_set> {};
+
+TEST_P(DamagedSets, Mendra)
+{
+    const damaged_set &row = GetParam();
+    for (size_t i = 0; i < row.pieces.size(); i++)
+        write("base.00" + std::to_string(i + 1), row.pieces[i]);
+    if (row.read_error_at)
+        setenv(READ_ERROR_SEAM, row.read_error_at, 1);
+    run_result result = mendra({"base", "out"});
+    unsetenv(READ_ERROR_SEAM);
+    std::string out;
+    for (const std::string &text : row.texts)
+        out += text;
+    EXPECT_EQ(result.out, out);
+    EXPECT_EQ(result.status, row.status);
+    EXPECT_TRUE(read("out") == row.joined);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, DamagedSets, ::testing::ValuesIn(damaged_sets()),
+                         [](const auto &row) { return row.param.name; });

@@ -12,9 +12,11 @@
 
 #include <filesystem>
 
+#include "format/chunk_walk.h"
 #include "format/piece.h"
 #include "join/piece_reader.h"
 #include "platform/dos/dos.h"
+#include "tests/join/damaged_sets.h"
 #include "tests/win/join/wmendra_fixture.h"
 #include "win/shell/shell.h"
 
@@ -123,6 +125,17 @@ TEST_F(Join, ChosenThirdPieceStillStartsFromTheFirst)
     EXPECT_TRUE(read_file("BASE.DAT") == source);
 }
 
+// A host name has more than one dot: the extension is taken off once, and
+// the base that is left is kept as it is.
+TEST_F(Join, BaseWithADotJoins)
+{
+    std::string source = content(3000);
+    write_set("BACKUP.TAR", cut(source, 1000, "BACKUP.TAR"));
+    join("BACKUP.TAR.002", "OUT.DAT");
+    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(read_file("OUT.DAT") == source);
+}
+
 // One crafted set joined into OUT.DAT; every piece carries the read-only bit.
 struct failure_case {
     const char *name;
@@ -167,6 +180,8 @@ std::vector<failure_case> failure_cases()
          false},
         {"later_unit_number_0_count_1000", {p(1000, 0, DATA), piece({info(1000, 0), body(MORE), end_marker(1)})}, {},
          true, DATA + MORE, true},
+        {"count_1191_swapped", {p(1191, 0, DATA), p(1191, 2, MORE), p(1191, 1, DATA)},
+         {"Units are out of order\n", ABORT}, true, DATA, false},
         {"count_0_ends_on_end_marker", {p(0, 0, DATA), piece({info(0, 1), body(MORE), end_marker(1)}), not_a_piece},
          {}, true, DATA + MORE, true},
         {"count_0_later_unit_number_out_of_order", {p(0, 0, DATA), piece({info(0, 7), body(MORE), end_marker(1)})},
@@ -215,6 +230,28 @@ TEST_P(JoinChecks, ShowsTheTextsAndKeepsTheOutput)
 
 INSTANTIATE_TEST_SUITE_P(Pieces, JoinChecks, ::testing::ValuesIn(failure_cases()),
                          [](const auto &row) { return std::string(row.param.name); });
+
+// The damaged sets that both joiners share, through the window joiner.
+class DamagedSets : public Join, public ::testing::WithParamInterface<damaged_set> {};
+
+TEST_P(DamagedSets, Wmendra)
+{
+    const damaged_set &row = GetParam();
+    write_set("BASE", row.pieces);
+    start();
+    type_into(0, "BASE.001");
+    type_into(2, "OUT.DAT");
+    messages();
+    if (row.read_error_at)
+        setenv(READ_ERROR_SEAM, row.read_error_at, 1);
+    accept();
+    unsetenv(READ_ERROR_SEAM);
+    EXPECT_EQ(messages(), row.texts);
+    EXPECT_TRUE(read_file("OUT.DAT") == row.joined);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, DamagedSets, ::testing::ValuesIn(damaged_sets()),
+                         [](const auto &row) { return row.param.name; });
 
 TEST_F(Join, MissingPieceJoinsOnceItAppears)
 {
