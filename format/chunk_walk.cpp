@@ -22,7 +22,7 @@ uint32_t piece_read(struct walk *w, void *buffer, uint32_t count)
     uint32_t want = count;
     int seam = w->position + count > w->fault_at;
     if (seam)
-        want = (uint32_t)(w->fault_at - w->position);
+        want = w->position < w->fault_at ? (uint32_t)(w->fault_at - w->position) : 0;
     uint32_t got = (uint32_t)std::fread(buffer, 1, want, w->input);
     w->position += got;
     if (got < count) {
@@ -107,9 +107,12 @@ int walk_chunks(FILE *input, chunk_handler handler, void *context)
         w.length = getlong(chunk + 4);
         w.consumed = 0;
 
+        // A read that fell short ends the walk, whatever the handler made of it.
         int verdict = handler(&w, context);
+        if (w.fault)
+            return w.fault;
         if (verdict == CHUNK_FAIL)
-            return w.fault ? w.fault : WALK_FAILED;
+            return WALK_FAILED;
         if (verdict == CHUNK_STOP)
             break;
         if (!skip_bytes(&w, w.length - w.consumed))
