@@ -40,6 +40,13 @@ uint32_t piece_read(struct walk *w, void *buffer, uint32_t count)
 // buffer), sought when many, never past the end of the piece.
 int skip_bytes(struct walk *w, uint32_t count)
 {
+    // The size is asked for only when it is needed: most pieces have no
+    // long step, and a status call per piece shows in sets of many pieces.
+    if (count > 16 && !w->sized) {
+        struct stat st;
+        w->sized = 1;
+        w->size = fstat(fileno(w->input), &st) == 0 && S_ISREG(st.st_mode) ? (uint64_t)st.st_size : UINT64_MAX;
+    }
     if (count <= 16 || w->size == UINT64_MAX) {
         uint8_t scrap[16];
         while (count > 0) {
@@ -85,8 +92,6 @@ int walk_chunks(FILE *input, chunk_handler handler, void *context)
     struct walk w = {};
     w.input = input;
     w.fault_at = seam_offset();
-    struct stat st;
-    w.size = fstat(fileno(input), &st) == 0 && S_ISREG(st.st_mode) ? (uint64_t)st.st_size : UINT64_MAX;
 
     uint8_t header[12];
     if (piece_read(&w, header, 12) != 12 && w.fault == WALK_INPUT_ERROR)

@@ -16,6 +16,7 @@ struct walk {
     uint32_t length;     // the current chunk's length, without its pad byte
     uint32_t consumed;   // bytes of the current chunk's data read so far
     uint64_t position;   // bytes of the piece read or stepped over
+    int sized;           // size has been asked for
     uint64_t size;       // the piece's size; UINT64_MAX when it has none
     uint64_t fault_at;   // the test seam's failing offset; UINT64_MAX for none
     int fault;           // 0, WALK_TOO_SHORT or WALK_INPUT_ERROR once a read fell short
