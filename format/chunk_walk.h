@@ -20,6 +20,14 @@ struct walk {
     uint64_t size;       // the piece's size; UINT64_MAX when it has none
     uint64_t fault_at;   // the test seam's failing offset; UINT64_MAX for none
     int fault;           // 0, WALK_TOO_SHORT or WALK_INPUT_ERROR once a read fell short
+
+    // The walk's own: the bytes of the piece read ahead of the handlers.
+    int fd;
+    int sequential;      // the piece cannot be read by position (a pipe): read in turn
+    uint8_t *ahead;      // room bytes holding the piece from ahead_start
+    uint32_t room;
+    uint32_t held;       // bytes of ahead that hold data
+    uint64_t ahead_start;
 };
 
 // What a handler answers for its chunk.
@@ -48,6 +56,16 @@ int walk_chunks(FILE *input, chunk_handler handler, void *context);
 // Reads up to count bytes of the current chunk's data, never past its length;
 // answers the bytes read. Fewer than asked set fault.
 uint32_t chunk_read(struct walk *w, void *buffer, uint32_t count);
+
+// Shows the next bytes of the current chunk's data where the walk holds them,
+// without taking them: at least least of them (at most CHUNK_VIEW_LEAST), and
+// as many more up to most as the walk holds at once, never past the chunk's
+// length. Fewer than least set fault, as a short chunk_read does. *bytes stays
+// good until the next read, view or take.
+uint32_t chunk_view(struct walk *w, uint32_t least, uint32_t most, const uint8_t **bytes);
+// Takes count bytes that the last chunk_view showed.
+void chunk_take(struct walk *w, uint32_t count);
+inline constexpr uint32_t CHUNK_VIEW_LEAST = 65536;
 
 // The test seam of the read-error tests: with KERFA_TEST_READ_ERROR_AT set to
 // a byte offset, every read of a piece that reaches that offset fails there

@@ -4,13 +4,17 @@
 // behind them cut the number of system calls for small pieces.
 #include "format/stuff.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <unistd.h>
 
 #include "platform/dos/rtl.h"
 
 namespace {
 
 constexpr size_t STREAM_BUFFER = 128 * 1024;
+// From this size on a block gains nothing from being gathered in the buffer.
+constexpr uint32_t WRITE_THROUGH = 32 * 1024;
 
 // The C library takes a buffer size only together with the buffer itself, so
 // a few blocks are lent to the open streams, each to one stream from fileopen
@@ -68,6 +72,29 @@ uint32_t fileread(void *buffer, uint16_t size, uint16_t count, FILE *stream)
 uint32_t filewrite(const void *buffer, uint16_t size, uint16_t count, FILE *stream)
 {
     return (uint32_t)std::fwrite(buffer, size, count, stream);
+}
+
+uint32_t filewrite_through(const void *buffer, uint32_t count, FILE *stream)
+{
+    if (count < WRITE_THROUGH)
+        return (uint32_t)std::fwrite(buffer, 1, count, stream);
+    if (std::fflush(stream) != 0)
+        return 0;
+    const uint8_t *bytes = static_cast<const uint8_t *>(buffer);
+    uint32_t done = 0;
+    while (done < count) {
+        ssize_t put = write(fileno(stream), bytes + done, count - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            // A write that takes nothing would never finish.
+            if (put == 0)
+                errno = ENOSPC;
+            break;
+        }
+        done += (uint32_t)put;
+    }
+    return done;
 }
 
 int fileclose(FILE *stream)

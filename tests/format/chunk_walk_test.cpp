@@ -66,13 +66,13 @@ struct seen_chunk {
 struct recorder {
     std::vector<seen_chunk> seen;
     uint32_t read_count = 0;      // bytes each handler call asks chunk_read for
-    std::vector<long> positions;  // the stream position when each chunk is handed over
+    std::vector<long> positions;  // the walk's position in the piece when each chunk is handed over
 };
 
 int record_chunk(struct walk *w, void *context)
 {
     auto *r = static_cast<recorder *>(context);
-    r->positions.push_back(ftell(w->input));
+    r->positions.push_back((long)w->position);
     seen_chunk c{std::string(reinterpret_cast<const char *>(w->id), 4), w->length, {}};
     c.data.resize(r->read_count);
     c.data.resize(chunk_read(w, c.data.data(), r->read_count));
@@ -85,10 +85,9 @@ int record_chunk(struct walk *w, void *context)
     return CHUNK_NEXT;
 }
 
-// The walk's result over the given bytes, and where it left the stream.
+// The walk's result over the given bytes.
 struct walked {
     int result;
-    long position;
 };
 
 walked walk_bytes(const bytes &file, recorder &r)
@@ -101,7 +100,6 @@ walked walk_bytes(const bytes &file, recorder &r)
     std::rewind(input);
     walked w;
     w.result = walk_chunks(input, record_chunk, &r);
-    w.position = ftell(input);
     std::fclose(input);
     return w;
 }
@@ -115,7 +113,8 @@ std::vector<std::string> ids(const recorder &r)
 }
 
 // Every parity of name and data length: exactly four chunks, and the walk
-// stops right after CHKS, whatever follows in the file.
+// stops right after CHKS, whatever follows in the file: a read error just
+// behind the piece goes unnoticed.
 TEST(ChunkWalk, WritersPiecesWalkToTheirEnd)
 {
     for (size_t name_length : {0u, 1u, 2u, 7u, 8u}) {
@@ -127,9 +126,10 @@ TEST(ChunkWalk, WritersPiecesWalkToTheirEnd)
             bytes whole = piece(std::string(name_length, 'n'), data);
             recorder r;
             r.read_count = 2000;
+            setenv(READ_ERROR_SEAM, std::to_string(whole.size()).c_str(), 1);
             walked w = walk_bytes(whole + chunk("JUNK", text_bytes("after the piece")), r);
-            EXPECT_EQ(WALK_DONE, w.result);
-            EXPECT_EQ((long)whole.size(), w.position) << "read past the CHKS chunk";
+            unsetenv(READ_ERROR_SEAM);
+            EXPECT_EQ(WALK_DONE, w.result) << "read past the CHKS chunk";
             ASSERT_EQ((std::vector<std::string>{"INFO", "NAME", "BODY", "CHKS"}), ids(r));
             EXPECT_EQ(28u, r.seen[0].length);
             EXPECT_EQ(std::string(name_length, 'n'), std::string(r.seen[1].data.begin(), r.seen[1].data.end()));
