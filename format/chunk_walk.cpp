@@ -20,9 +20,15 @@
 namespace {
 
 // The read-ahead of a walk: large enough that the data of a piece crosses the
-// system boundary in few calls; larger blocks gain nothing.
+// system boundary in few calls; larger blocks gain nothing. The first read of
+// a piece takes its header, and the whole of a small piece.
 constexpr uint32_t AHEAD_ROOM = 128 * 1024;
+constexpr uint32_t FIRST_READ = 4096;
 static_assert(CHUNK_VIEW_LEAST <= AHEAD_ROOM);
+// From this size on a piece's data is summed and written from a map of the
+// piece, which saves the copy into the read-ahead; below it the mapping calls
+// cost more than the copy.
+constexpr uint64_t MAP_FROM = 256 * 1024;
 
 // The block of the outermost walk. A walk started inside a handler (the check
 // of an output name against the pieces) takes one from the heap.
@@ -65,6 +71,9 @@ uint32_t fill(struct walk *w, uint32_t need, int *end)
     while (w->held < need) {
         uint64_t at = w->ahead_start + w->held;
         uint32_t want = w->room - w->held;
+        if (want > w->reach && w->held + w->reach >= need)
+            want = w->reach;
+        w->reach = w->room;
         // The test seam: nothing at or past its offset is ever read.
         if (at + want > w->fault_at) {
             if (at >= w->fault_at) {
@@ -114,6 +123,44 @@ uint32_t piece_read(struct walk *w, void *buffer, uint32_t count)
     return got;
 }
 
+// Asks once for the piece's size; UINT64_MAX when it has none (a pipe).
+void learn_size(struct walk *w)
+{
+    if (w->sized)
+        return;
+    struct stat st;
+    w->sized = 1;
+    w->size = fstat(w->fd, &st) == 0 && S_ISREG(st.st_mode) ? (uint64_t)st.st_size : UINT64_MAX;
+}
+
+// Shows the bytes from position through the map, at least least and at most
+// most of them, where the piece is a regular file of MAP_FROM bytes or more
+// and the bytes lie in it, short of the seam. 0 where they are read instead,
+// which tells an end of the file from a read error.
+uint32_t mapped_view(struct walk *w, uint32_t least, uint32_t most, const uint8_t **bytes)
+{
+    if (w->mapping == 0) {
+        w->mapping = -1;
+        learn_size(w);
+        uint64_t end = w->size < w->fault_at ? w->size : w->fault_at;
+        if (w->size != UINT64_MAX && w->size >= MAP_FROM && map_open(&w->map, w->fd, end, MAP_BLOCK))
+            w->mapping = 1;
+    }
+    if (w->mapping != 1 || w->position >= w->map.size)
+        return 0;
+    uint32_t count = most < MAP_BLOCK ? most : MAP_BLOCK;
+    if (w->position + count > w->map.size)
+        count = (uint32_t)(w->map.size - w->position);
+    if (count < least)
+        return 0;
+    const uint8_t *view = map_view(&w->map, w->position, count);
+    if (!view)
+        return 0;
+    *bytes = view;
+    w->view_mapped = 1;
+    return count;
+}
+
 // Steps forward over count bytes: by position where the read-ahead holds
 // them or the piece's size says they are there, read where the size is
 // unknown (a pipe) or the step is short, never past the end of the piece.
@@ -125,11 +172,8 @@ int skip_bytes(struct walk *w, uint32_t count)
     }
     // The size is asked for only when it is needed: most pieces have no
     // long step, and a status call per piece shows in sets of many pieces.
-    if (count > 16 && !w->sized) {
-        struct stat st;
-        w->sized = 1;
-        w->size = fstat(w->fd, &st) == 0 && S_ISREG(st.st_mode) ? (uint64_t)st.st_size : UINT64_MAX;
-    }
+    if (count > 16)
+        learn_size(w);
     if (count <= 16 || w->size == UINT64_MAX) {
         uint8_t scrap[512];
         while (count > 0) {
@@ -216,6 +260,12 @@ uint32_t chunk_view(struct walk *w, uint32_t least, uint32_t most, const uint8_t
         most = left;
     if (least > most)
         least = most;
+    w->view_mapped = 0;
+    if (most >= MAP_FROM || w->mapping == 1) {
+        uint32_t shown = mapped_view(w, least, most, bytes);
+        if (shown > 0)
+            return shown;
+    }
     int end;
     uint32_t have = fill(w, least, &end);
     *bytes = w->ahead + (w->position - w->ahead_start);
@@ -232,6 +282,19 @@ void chunk_take(struct walk *w, uint32_t count)
     w->consumed += count;
 }
 
+int chunk_sum(struct walk *w, const uint8_t *bytes, uint32_t count, uint32_t *sum)
+{
+    if (!w->view_mapped) {
+        *sum += sumof(bytes, count);
+        return 1;
+    }
+    if (map_sum(bytes, count, sum))
+        return 1;
+    errno = EIO;
+    w->fault = WALK_INPUT_ERROR;
+    return 0;
+}
+
 int walk_chunks(FILE *input, chunk_handler handler, void *context)
 {
     struct walk w = {};
@@ -239,6 +302,7 @@ int walk_chunks(FILE *input, chunk_handler handler, void *context)
     w.fd = fileno(input);
     w.fault_at = seam_offset();
     w.room = AHEAD_ROOM;
+    w.reach = FIRST_READ;
     int outermost = !ahead_busy;
     w.ahead = outermost ? ahead_block : static_cast<uint8_t *>(std::malloc(AHEAD_ROOM));
     if (!w.ahead) {
@@ -248,6 +312,8 @@ int walk_chunks(FILE *input, chunk_handler handler, void *context)
     if (outermost)
         ahead_busy = 1;
     int walked = walk_piece(&w, handler, context);
+    if (w.mapping == 1)
+        map_close(&w.map);
     if (outermost)
         ahead_busy = 0;
     else

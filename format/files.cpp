@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <stdio_ext.h>
 #include <unistd.h>
 
 #include "platform/dos/rtl.h"
@@ -13,8 +14,10 @@
 namespace {
 
 constexpr size_t STREAM_BUFFER = 128 * 1024;
-// From this size on a block gains nothing from being gathered in the buffer.
-constexpr uint32_t WRITE_THROUGH = 32 * 1024;
+// From the buffer's size on a block gains nothing from being gathered in it;
+// below it the buffer's large writes outweigh the copy into it.
+constexpr uint32_t WRITE_THROUGH = STREAM_BUFFER;
+constexpr uint64_t PAGE = 4096;
 
 // The C library takes a buffer size only together with the buffer itself, so
 // a few blocks are lent to the open streams, each to one stream from fileopen
@@ -44,6 +47,25 @@ stream_block *block_of(FILE *stream)
         if (block.stream == stream)
             return &block;
     return nullptr;
+}
+
+// Writes all count bytes straight to the file behind stream; the bytes written.
+uint32_t write_all(const uint8_t *bytes, uint32_t count, FILE *stream)
+{
+    uint32_t done = 0;
+    while (done < count) {
+        ssize_t put = write(fileno(stream), bytes + done, count - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            // A write that takes nothing would never finish.
+            if (put == 0)
+                errno = ENOSPC;
+            break;
+        }
+        done += (uint32_t)put;
+    }
+    return done;
 }
 
 } // namespace
@@ -78,23 +100,20 @@ uint32_t filewrite_through(const void *buffer, uint32_t count, FILE *stream)
 {
     if (count < WRITE_THROUGH)
         return (uint32_t)std::fwrite(buffer, 1, count, stream);
-    if (std::fflush(stream) != 0)
-        return 0;
+    // A write that begins or ends inside a page of the file costs far more
+    // than the copy of a few bytes: the buffer takes the bytes up to the
+    // next page and those after the last whole page, and the pages between
+    // go straight to the file. A pipe has no pages to share.
     const uint8_t *bytes = static_cast<const uint8_t *>(buffer);
-    uint32_t done = 0;
-    while (done < count) {
-        ssize_t put = write(fileno(stream), bytes + done, count - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            // A write that takes nothing would never finish.
-            if (put == 0)
-                errno = ENOSPC;
-            break;
-        }
-        done += (uint32_t)put;
-    }
-    return done;
+    off_t at = lseek(fileno(stream), 0, SEEK_CUR);
+    uint32_t head = at < 0 ? 0 : (uint32_t)((PAGE - ((uint64_t)at + __fpending(stream)) % PAGE) % PAGE);
+    if (std::fwrite(bytes, 1, head, stream) != head || std::fflush(stream) != 0)
+        return 0;
+    uint32_t pages = (count - head) / PAGE * PAGE;
+    uint32_t done = head + write_all(bytes + head, pages, stream);
+    if (done != head + pages)
+        return done;
+    return done + (uint32_t)std::fwrite(bytes + done, 1, count - done, stream);
 }
 
 int fileclose(FILE *stream)

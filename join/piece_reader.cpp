@@ -217,7 +217,8 @@ int on_body(struct walk *w, struct piece_state *piece)
             if (shown < want)
                 return CHUNK_FAIL;
         }
-        piece->sum += sumof(view + ready, want);
+        if (!chunk_sum(w, view + ready, want, &piece->sum))
+            return CHUNK_FAIL;
         ready += want;
         left -= want;
     }
