@@ -104,6 +104,24 @@ walked walk_bytes(const bytes &file, recorder &r)
     return w;
 }
 
+// The same through a pipe, which cannot be read by position or stepped over
+// by seeking. The bytes fit in the pipe's buffer.
+walked walk_pipe(const bytes &file, recorder &r)
+{
+    int ends[2];
+    EXPECT_EQ(0, pipe(ends));
+    if (!file.empty()) {
+        EXPECT_EQ((ssize_t)file.size(), ::write(ends[1], file.data(), file.size()));
+    }
+    close(ends[1]);
+    FILE *input = fdopen(ends[0], "rb");
+    EXPECT_NE(nullptr, input);
+    walked w;
+    w.result = walk_chunks(input, record_chunk, &r);
+    std::fclose(input);
+    return w;
+}
+
 std::vector<std::string> ids(const recorder &r)
 {
     std::vector<std::string> out;
@@ -206,12 +224,14 @@ const walk_case WALK_CASES[] = {
 
 TEST(ChunkWalk, Table)
 {
-    for (const walk_case &c : WALK_CASES) {
-        SCOPED_TRACE(c.name);
-        recorder r;
-        r.read_count = 8;
-        EXPECT_EQ(c.result, walk_bytes(c.file, r).result);
-        EXPECT_EQ(c.ids, ids(r));
+    for (auto walker : {walk_bytes, walk_pipe}) {
+        for (const walk_case &c : WALK_CASES) {
+            SCOPED_TRACE(std::string(c.name) + (walker == walk_pipe ? " (pipe)" : ""));
+            recorder r;
+            r.read_count = 8;
+            EXPECT_EQ(c.result, walker(c.file, r).result);
+            EXPECT_EQ(c.ids, ids(r));
+        }
     }
 }
 
