@@ -1,6 +1,7 @@
 // The entry of a window program: registers the main and progress window
 // classes (the first instance only), opens the main window and runs the
 // message loop until WM_QUIT, whose wParam is the program's exit status.
+#include "format/stuff.h"
 #include "platform/dos/rtl.h"
 #include "win/shell/shell.h"
 
@@ -51,7 +52,12 @@ void start_state(void)
 int PASCAL WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow)
 {
     (void)lpCmdLine;
-    // Every name the program hands the file services is a DOS path.
+    // Every name the program hands the file services is a DOS path, and
+    // its transfer buffer comes from the local heap, while it runs: the
+    // process-wide switches are set back when it returns.
+    int saved_dos_paths = rtl_dos_paths;
+    void *(*saved_alloc)(uint32_t) = buffer_alloc;
+    void (*saved_free)(void *) = buffer_free;
     rtl_dos_paths = 1;
     start_state();
     if (!hPrevInstance)
@@ -69,5 +75,9 @@ int PASCAL WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
+    free_buffers();
+    rtl_dos_paths = saved_dos_paths;
+    buffer_alloc = saved_alloc;
+    buffer_free = saved_free;
     return (int)msg.wParam;
 }
