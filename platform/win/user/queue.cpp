@@ -2,7 +2,7 @@
 // and the paint that comes only when nothing else waits (so a flood of sends
 // never starves the input); SendMessage as a direct, re-entrant call; window
 // procedures and procedure instances as 32-bit tokens; pointers in lParam as
-// short-lived tokens; and the observer that sees every message reach a
+// tokens that live exactly as long as the call carrying them; and the observer that sees every message reach a
 // window procedure.
 #include <cstring>
 
@@ -28,14 +28,56 @@ ProcEntry *proc_entry(FARPROC token)
 }
 
 // ---- pointer tokens ----
-struct PointerSlot {
+// Every procedure call in progress has a frame. A pointer sent in lParam
+// gets a fresh token that its own frame alone answers, so the token is
+// valid exactly while that call runs and an integer lParam is never taken
+// for it. A procedure passing the lParam it got on to another procedure
+// (DefWindowProc, CallWindowProc of a subclass) passes the pointer with it.
+struct Frame {
+    LPARAM token = 0; // 0: the lParam is an integer
     const void *pointer = nullptr;
-    uint32_t serial = 0;
+    const Frame *outer = nullptr;
 };
-constexpr uint32_t pointer_slots = 4096;
-PointerSlot pointers[pointer_slots];
+// Per thread: the test driver runs its tasks on threads of their own.
+thread_local const Frame *current_frame = nullptr;
 uint32_t pointer_serial = 0;
 constexpr LPARAM pointer_tag = 0x40000000;
+
+LPARAM new_token()
+{
+    pointer_serial = (pointer_serial + 1) & 0x3FFFFFFF;
+    if (!pointer_serial)
+        pointer_serial = 1;
+    return pointer_tag | (LPARAM)pointer_serial;
+}
+
+bool token_live(LPARAM lParam)
+{
+    for (const Frame *f = current_frame; f; f = f->outer)
+        if (f->token && f->token == lParam)
+            return true;
+    return false;
+}
+
+// The messages whose lParam is a pointer.
+bool pointer_message(UINT message)
+{
+    switch (message) {
+    case WM_CREATE:
+    case WM_NCCREATE:
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case EM_REPLACESEL:
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING:
+    case LB_GETTEXT:
+    case LB_SELECTSTRING:
+    case LB_FINDSTRING:
+    case LB_DIR:
+        return true;
+    }
+    return false;
+}
 
 // ---- state ----
 Task *running = nullptr;
@@ -172,35 +214,29 @@ void FreeProcInstance(FARPROC proc)
         *e = ProcEntry();
 }
 
-LPARAM LParamFromPtr(const void *pointer)
-{
-    if (!pointer)
-        return 0;
-    uint32_t serial = ++pointer_serial & 0x3FFFFFFF;
-    if (serial == 0)
-        serial = ++pointer_serial & 0x3FFFFFFF;
-    PointerSlot &s = pointers[serial % pointer_slots];
-    s.pointer = pointer;
-    s.serial = serial;
-    return pointer_tag | (LPARAM)serial;
-}
-
 void *PtrFromLParam(LPARAM lParam)
 {
-    if (!(lParam & pointer_tag) || lParam < 0)
-        return nullptr;
-    uint32_t serial = (uint32_t)lParam & 0x3FFFFFFF;
-    const PointerSlot &s = pointers[serial % pointer_slots];
-    return s.serial == serial ? const_cast<void *>(s.pointer) : nullptr;
+    const Frame *f = current_frame;
+    return f && f->token && f->token == lParam ? const_cast<void *>(f->pointer) : nullptr;
 }
 
 // ---- calling procedures --------------------------------------------------------
 
-LRESULT call_proc(FARPROC proc, Window *w, UINT message, WPARAM wParam, LPARAM lParam, int sent)
+LRESULT call_proc(FARPROC proc, Window *w, UINT message, WPARAM wParam, LPARAM lParam, int sent,
+                  const void *pointer)
 {
     ProcEntry *e = proc_entry(proc);
     if (!e || !w)
         return 0;
+    Frame frame;
+    frame.outer = current_frame;
+    if (pointer) {
+        frame.token = lParam = new_token();
+        frame.pointer = pointer;
+    } else if (sent && current_frame && current_frame->token && current_frame->token == lParam) {
+        frame.token = lParam;
+        frame.pointer = current_frame->pointer;
+    }
     if (observer)
         observer(w->handle, message, wParam, lParam, sent, proc_depth);
     // The procedure runs as part of the window's task and instance: its
@@ -212,7 +248,9 @@ LRESULT call_proc(FARPROC proc, Window *w, UINT message, WPARAM wParam, LPARAM l
     if (Instance *inst = instance_of(e->instance ? e->instance : w->instance))
         instance_now = inst;
     proc_depth++;
+    current_frame = &frame;
     LRESULT r = e->fn(w->handle, message, wParam, lParam);
+    current_frame = frame.outer;
     proc_depth--;
     instance_now = saved;
     running = saved_task;
@@ -221,7 +259,12 @@ LRESULT call_proc(FARPROC proc, Window *w, UINT message, WPARAM wParam, LPARAM l
 
 LRESULT send(Window *w, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return call_proc(w->proc, w, message, wParam, lParam, 1);
+    return call_proc(w->proc, w, message, wParam, lParam, 1, nullptr);
+}
+
+LRESULT send_pointer(Window *w, UINT message, WPARAM wParam, const void *pointer)
+{
+    return call_proc(w->proc, w, message, wParam, 0, 1, pointer);
 }
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -229,12 +272,15 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     Window *w = window_of(hwnd);
     if (!w)
         return 0;
-    return call_proc(w->proc, w, message, wParam, lParam, 1);
+    return call_proc(w->proc, w, message, wParam, lParam, 1, nullptr);
 }
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, const void *pointer)
 {
-    return SendMessage(hwnd, message, wParam, LParamFromPtr(pointer));
+    Window *w = window_of(hwnd);
+    if (!w)
+        return 0;
+    return call_proc(w->proc, w, message, wParam, 0, 1, pointer);
 }
 
 LRESULT CallWindowProc(FARPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -242,7 +288,15 @@ LRESULT CallWindowProc(FARPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPA
     Window *w = window_of(hwnd);
     if (!w)
         return 0;
-    return call_proc(proc, w, message, wParam, lParam, 1);
+    return call_proc(proc, w, message, wParam, lParam, 1, nullptr);
+}
+
+LRESULT CallWindowProc(FARPROC proc, HWND hwnd, UINT message, WPARAM wParam, const void *pointer)
+{
+    Window *w = window_of(hwnd);
+    if (!w)
+        return 0;
+    return call_proc(proc, w, message, wParam, 0, 1, pointer);
 }
 
 // ---- queues ----------------------------------------------------------------------
@@ -285,6 +339,9 @@ void WaitMessage(void)
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // A pointer would outlive the call that lent it: refused.
+    if ((lParam && pointer_message(message)) || token_live(lParam))
+        return FALSE;
     Task *t = running;
     if (hwnd) {
         Window *w = window_of(hwnd);
@@ -319,7 +376,7 @@ LONG DispatchMessage(const MSG *msg)
     Window *w = window_of(msg->hwnd);
     if (!w)
         return 0;
-    return call_proc(w->proc, w, msg->message, msg->wParam, msg->lParam, 0);
+    return call_proc(w->proc, w, msg->message, msg->wParam, msg->lParam, 0, nullptr);
 }
 
 // ---- tasks -------------------------------------------------------------------------

@@ -114,8 +114,11 @@ HWND window_from_surface_point(Window *top, int x, int y);
 void surface_fit(Window *w);
 
 // ---- queue.cpp ----
-LRESULT call_proc(FARPROC proc, Window *w, UINT message, WPARAM wParam, LPARAM lParam, int sent);
+// `pointer`: not null for a pointer-carrying call, whose lParam becomes its token.
+LRESULT call_proc(FARPROC proc, Window *w, UINT message, WPARAM wParam, LPARAM lParam, int sent,
+                  const void *pointer);
 LRESULT send(Window *w, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT send_pointer(Window *w, UINT message, WPARAM wParam, const void *pointer);
 FARPROC proc_token(WINDOWPROC fn, HINSTANCE instance);
 Task *current_task();
 void set_current_task(Task *task);
