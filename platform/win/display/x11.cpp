@@ -476,7 +476,8 @@ std::unique_ptr<Display> make_x11()
     ::Display *d = XOpenDisplay(name);
     if (!d)
         return nullptr;
-    if (DefaultDepth(d, DefaultScreen(d)) < 24) {
+    // Any true-colour visual: the pixels are converted to its masks.
+    if (DefaultVisual(d, DefaultScreen(d))->c_class != TrueColor) {
         XCloseDisplay(d);
         return nullptr;
     }
