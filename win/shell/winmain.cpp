@@ -9,6 +9,13 @@ HINSTANCE instance = 0;
 
 namespace {
 
+// The instances of the program whose WINMAIN runs, and the process-wide
+// switches as they were before the first.
+int instances_running = 0;
+int saved_dos_paths = 0;
+void *(*saved_alloc)(uint32_t) = nullptr;
+void (*saved_free)(void *) = nullptr;
+
 void register_classes(HINSTANCE hInstance)
 {
     WNDCLASS wc = {};
@@ -54,10 +61,13 @@ int PASCAL WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
     (void)lpCmdLine;
     // Every name the program hands the file services is a DOS path, and
     // its transfer buffer comes from the local heap, while it runs: the
-    // process-wide switches are set back when it returns.
-    int saved_dos_paths = rtl_dos_paths;
-    void *(*saved_alloc)(uint32_t) = buffer_alloc;
-    void (*saved_free)(void *) = buffer_free;
+    // process-wide switches are set back when the last instance in the
+    // process returns (the test driver runs several).
+    if (instances_running++ == 0) {
+        saved_dos_paths = rtl_dos_paths;
+        saved_alloc = buffer_alloc;
+        saved_free = buffer_free;
+    }
     rtl_dos_paths = 1;
     start_state();
     if (!hPrevInstance)
@@ -75,9 +85,11 @@ int PASCAL WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
-    free_buffers();
-    rtl_dos_paths = saved_dos_paths;
-    buffer_alloc = saved_alloc;
-    buffer_free = saved_free;
+    if (--instances_running == 0) {
+        free_buffers();
+        rtl_dos_paths = saved_dos_paths;
+        buffer_alloc = saved_alloc;
+        buffer_free = saved_free;
+    }
     return (int)msg.wParam;
 }

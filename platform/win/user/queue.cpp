@@ -28,18 +28,22 @@ ProcEntry *proc_entry(FARPROC token)
 }
 
 // ---- pointer tokens ----
-// Every procedure call in progress has a frame. A pointer sent in lParam
-// gets a fresh token that its own frame alone answers, so the token is
-// valid exactly while that call runs and an integer lParam is never taken
-// for it. A procedure passing the lParam it got on to another procedure
-// (DefWindowProc, CallWindowProc of a subclass) passes the pointer with it.
-struct Frame {
-    LPARAM token = 0; // 0: the lParam is an integer
-    const void *pointer = nullptr;
-    const Frame *outer = nullptr;
+// A pointer sent in lParam is lent to one procedure call: it gets a fresh
+// token that only a call at that depth answers, so the token is valid
+// exactly while that call runs and an integer lParam (any other call) is
+// never taken for it. A procedure passing the lParam it got on to another
+// procedure (DefWindowProc, CallWindowProc of a subclass) lends the pointer
+// on with it.
+struct Lent {
+    LPARAM token;
+    const void *pointer;
+    int depth; // the call depth of the procedure it is lent to
+    const Lent *outer;
 };
-// Per thread: the test driver runs its tasks on threads of their own.
-thread_local const Frame *current_frame = nullptr;
+// Per thread, as the depth of procedure calls: the test driver runs its
+// tasks on threads of their own.
+thread_local const Lent *lent = nullptr;
+thread_local int proc_depth = 0;
 uint32_t pointer_serial = 0;
 constexpr LPARAM pointer_tag = 0x40000000;
 
@@ -53,8 +57,8 @@ LPARAM new_token()
 
 bool token_live(LPARAM lParam)
 {
-    for (const Frame *f = current_frame; f; f = f->outer)
-        if (f->token && f->token == lParam)
+    for (const Lent *l = lent; l; l = l->outer)
+        if (l->token == lParam)
             return true;
     return false;
 }
@@ -82,7 +86,6 @@ bool pointer_message(UINT message)
 // ---- state ----
 Task *running = nullptr;
 Instance *instance_now = nullptr;
-int proc_depth = 0;
 
 MessageObserver observer = nullptr;
 
@@ -216,31 +219,22 @@ void FreeProcInstance(FARPROC proc)
 
 void *PtrFromLParam(LPARAM lParam)
 {
-    const Frame *f = current_frame;
-    return f && f->token && f->token == lParam ? const_cast<void *>(f->pointer) : nullptr;
+    const Lent *l = lent;
+    return l && l->depth == proc_depth && l->token == lParam ? const_cast<void *>(l->pointer) : nullptr;
 }
 
 // ---- calling procedures --------------------------------------------------------
 
-LRESULT call_proc(FARPROC proc, Window *w, UINT message, WPARAM wParam, LPARAM lParam, int sent,
-                  const void *pointer)
+namespace {
+
+// Runs the procedure as part of the window's task and instance: its
+// PostQuitMessage, posted messages and local heap are the window's. `along`:
+// the pointer lent to this call, or null.
+inline LRESULT run_proc(const ProcEntry *e, Window *w, UINT message, WPARAM wParam, LPARAM lParam,
+                        const Lent *along, int sent)
 {
-    ProcEntry *e = proc_entry(proc);
-    if (!e || !w)
-        return 0;
-    Frame frame;
-    frame.outer = current_frame;
-    if (pointer) {
-        frame.token = lParam = new_token();
-        frame.pointer = pointer;
-    } else if (sent && current_frame && current_frame->token && current_frame->token == lParam) {
-        frame.token = lParam;
-        frame.pointer = current_frame->pointer;
-    }
     if (observer)
         observer(w->handle, message, wParam, lParam, sent, proc_depth);
-    // The procedure runs as part of the window's task and instance: its
-    // PostQuitMessage, posted messages and local heap are the window's.
     Instance *saved = instance_now;
     Task *saved_task = running;
     if (w->task)
@@ -248,23 +242,51 @@ LRESULT call_proc(FARPROC proc, Window *w, UINT message, WPARAM wParam, LPARAM l
     if (Instance *inst = instance_of(e->instance ? e->instance : w->instance))
         instance_now = inst;
     proc_depth++;
-    current_frame = &frame;
+    if (along)
+        lent = along;
     LRESULT r = e->fn(w->handle, message, wParam, lParam);
-    current_frame = frame.outer;
+    if (along)
+        lent = along->outer;
     proc_depth--;
     instance_now = saved;
     running = saved_task;
     return r;
 }
 
+} // namespace
+
+LRESULT call_proc(FARPROC proc, Window *w, UINT message, WPARAM wParam, LPARAM lParam, int sent)
+{
+    ProcEntry *e = proc_entry(proc);
+    if (!e || !w)
+        return 0;
+    const Lent *l = lent;
+    if (sent && l && l->token == lParam && l->depth == proc_depth) {
+        Lent along{lParam, l->pointer, proc_depth + 1, l};
+        return run_proc(e, w, message, wParam, lParam, &along, sent);
+    }
+    return run_proc(e, w, message, wParam, lParam, nullptr, sent);
+}
+
+LRESULT call_proc_pointer(FARPROC proc, Window *w, UINT message, WPARAM wParam, const void *pointer)
+{
+    ProcEntry *e = proc_entry(proc);
+    if (!e || !w)
+        return 0;
+    if (!pointer)
+        return run_proc(e, w, message, wParam, 0, nullptr, 1);
+    Lent along{new_token(), pointer, proc_depth + 1, lent};
+    return run_proc(e, w, message, wParam, along.token, &along, 1);
+}
+
 LRESULT send(Window *w, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return call_proc(w->proc, w, message, wParam, lParam, 1, nullptr);
+    return call_proc(w->proc, w, message, wParam, lParam, 1);
 }
 
 LRESULT send_pointer(Window *w, UINT message, WPARAM wParam, const void *pointer)
 {
-    return call_proc(w->proc, w, message, wParam, 0, 1, pointer);
+    return call_proc_pointer(w->proc, w, message, wParam, pointer);
 }
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -272,7 +294,7 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     Window *w = window_of(hwnd);
     if (!w)
         return 0;
-    return call_proc(w->proc, w, message, wParam, lParam, 1, nullptr);
+    return call_proc(w->proc, w, message, wParam, lParam, 1);
 }
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, const void *pointer)
@@ -280,7 +302,7 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, const void *pointer)
     Window *w = window_of(hwnd);
     if (!w)
         return 0;
-    return call_proc(w->proc, w, message, wParam, 0, 1, pointer);
+    return call_proc_pointer(w->proc, w, message, wParam, pointer);
 }
 
 LRESULT CallWindowProc(FARPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -288,7 +310,7 @@ LRESULT CallWindowProc(FARPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPA
     Window *w = window_of(hwnd);
     if (!w)
         return 0;
-    return call_proc(proc, w, message, wParam, lParam, 1, nullptr);
+    return call_proc(proc, w, message, wParam, lParam, 1);
 }
 
 LRESULT CallWindowProc(FARPROC proc, HWND hwnd, UINT message, WPARAM wParam, const void *pointer)
@@ -296,7 +318,7 @@ LRESULT CallWindowProc(FARPROC proc, HWND hwnd, UINT message, WPARAM wParam, con
     Window *w = window_of(hwnd);
     if (!w)
         return 0;
-    return call_proc(proc, w, message, wParam, 0, 1, pointer);
+    return call_proc_pointer(proc, w, message, wParam, pointer);
 }
 
 // ---- queues ----------------------------------------------------------------------
@@ -376,7 +398,7 @@ LONG DispatchMessage(const MSG *msg)
     Window *w = window_of(msg->hwnd);
     if (!w)
         return 0;
-    return call_proc(w->proc, w, msg->message, msg->wParam, msg->lParam, 0, nullptr);
+    return call_proc(w->proc, w, msg->message, msg->wParam, msg->lParam, 0);
 }
 
 // ---- tasks -------------------------------------------------------------------------

@@ -114,9 +114,9 @@ HWND window_from_surface_point(Window *top, int x, int y);
 void surface_fit(Window *w);
 
 // ---- queue.cpp ----
-// `pointer`: not null for a pointer-carrying call, whose lParam becomes its token.
-LRESULT call_proc(FARPROC proc, Window *w, UINT message, WPARAM wParam, LPARAM lParam, int sent,
-                  const void *pointer);
+LRESULT call_proc(FARPROC proc, Window *w, UINT message, WPARAM wParam, LPARAM lParam, int sent);
+// A pointer-carrying call: the procedure gets a token for the pointer in lParam.
+LRESULT call_proc_pointer(FARPROC proc, Window *w, UINT message, WPARAM wParam, const void *pointer);
 LRESULT send(Window *w, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT send_pointer(Window *w, UINT message, WPARAM wParam, const void *pointer);
 FARPROC proc_token(WINDOWPROC fn, HINSTANCE instance);

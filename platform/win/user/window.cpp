@@ -15,7 +15,7 @@ namespace {
 
 std::vector<std::unique_ptr<WndClass>> classes;
 // 2048 windows at a time; a handle comes back after some 63000 windows.
-HandleTable<Window> windows(0, 11, 5);
+HandleTable<Window, 0, 11, 5> windows;
 std::vector<HWND> top_levels; // creation order
 
 constexpr ATOM atom_base = 0xC000;
