@@ -77,7 +77,7 @@ head -c 300001 /dev/urandom >"$work/pieces/in.dat"
 cmp -s "$work/pieces/in.dat" "$work/joined/in.dat" || fail "the joined file differs from the source"
 
 lintian_status=0
-lintian --fail-on error --display-info --no-tag-display-limit "$deb" >"$work/lintian.out" 2>&1 || lintian_status=$?
+lintian --fail-on error --display-info --tag-display-limit 0 "$deb" >"$work/lintian.out" 2>&1 || lintian_status=$?
 [ "$lintian_status" -eq 0 ] || fail "lintian reports errors (status $lintian_status)"
 echo "lintian:"
 cat "$work/lintian.out"
