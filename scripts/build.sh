@@ -8,5 +8,6 @@ cd "$(dirname "$0")/.."
 source scripts/packages.sh
 install_missing "${build_packages[@]}"
 
-cmake --preset default -DKERFA_TESTS=OFF -DKERFA_BENCH=OFF >/dev/null
+# A user's build never fails on a warning, also after test.sh turned that on.
+cmake --preset default -DKERFA_TESTS=OFF -DKERFA_BENCH=OFF -DKERFA_WERROR=OFF --no-warn-unused-cli >/dev/null
 cmake --build --preset default

@@ -12,7 +12,7 @@ install_missing "${build_packages[@]}" "${test_packages[@]}"
 presets=(default sanitize clang)
 for preset in "${presets[@]}"; do
   echo "== build: $preset"
-  cmake --preset "$preset" -DKERFA_WERROR=ON >/dev/null
+  cmake --preset "$preset" -DKERFA_WERROR=ON --no-warn-unused-cli >/dev/null
   cmake --build --preset "$preset"
 done
 
