@@ -11,3 +11,4 @@ install_missing "${build_packages[@]}"
 # A user's build never fails on a warning, also after test.sh turned that on.
 cmake --preset default -DKERFA_TESTS=OFF -DKERFA_BENCH=OFF -DKERFA_WERROR=OFF --no-warn-unused-cli >/dev/null
 cmake --build --preset default
+echo "kerfa, mendra, wkerfa and wmendra are in build/default/bin/"
