@@ -23,10 +23,15 @@ _mendra()
 
     case $cword in
         1)
-            local piece
+            # The pieces are looked for under the expanded path, the sets
+            # offered as the user typed their way there (~/ stays ~/).
+            local where=$cur piece base
             local -a sets=()
-            for piece in "$cur"*.001; do
-                [[ -f $piece ]] && sets+=("${piece%.001}")
+            __expand_tilde_by_ref where
+            for piece in "$where"*.001; do
+                [[ -f $piece ]] || continue
+                base=${piece%.001}
+                sets+=("$cur${base#"$where"}")
             done
             _filedir -d
             COMPREPLY+=("${sets[@]}")

@@ -18,6 +18,7 @@ touch backups/disk.001
 cases=(
   "mendra di|dinner,disk"
   "mendra backups/d|backups/disk"
+  "mendra ~/backups/d|~/backups/disk"
   "mendra my|my disk"
   "mendra back|backup.tar,backups"
   "mendra orph|"
@@ -32,7 +33,7 @@ status=0
 for case in "${cases[@]}"; do
   line=${case%%|*}
   expected=${case#*|}
-  got=$(bash -c '
+  got=$(HOME=$fixture bash -c '
     source "$1"; source "$2"
     line=$3
     read -r -a COMP_WORDS <<<"$line"
