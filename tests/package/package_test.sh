@@ -15,6 +15,7 @@ programs=("$@")
 for tool in cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog lintian readelf; do
   command -v "$tool" >/dev/null || { echo "missing $tool (packages dpkg-dev, lintian, binutils)"; exit 1; }
 done
+[ -r /usr/share/bash-completion/bash_completion ] || { echo "missing bash-completion"; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -65,6 +66,13 @@ cmp -s "$root/usr/share/doc/kerfa/copyright" "$source_dir/LICENSE" || fail "copy
 gzip -dc "$root/usr/share/doc/kerfa/changelog.gz" >"$work/changelog"
 logged=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
 [ "$logged" = "$version" ] || fail "the changelog's latest entry is $logged, the package $version"
+
+# bash-completion finds the completion of both programs where it was installed.
+for program in kerfa mendra; do
+  loaded=$(XDG_DATA_DIRS="$root/usr/share" bash -c \
+    'source /usr/share/bash-completion/bash_completion; __load_completion "$1"; complete -p "$1"' loader "$program" 2>&1) || true
+  [[ $loaded == "complete -F _$program $program" ]] || fail "bash-completion does not load the completion of $program: $loaded"
+done
 
 # A round trip with the unpacked programs: a split into several pieces with
 # an odd last one, then a join under the name stored in the pieces.
