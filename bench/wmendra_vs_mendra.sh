@@ -12,8 +12,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=$(realpath "${BUILD_DIR:-build/default}")
-kerfa=$build/split/kerfa
-mendra=$build/join/mendra
+kerfa=$build/bin/kerfa
+mendra=$build/bin/mendra
 driver=$build/bench/wmendra/wmendra_bench_driver
 for program in "$kerfa" "$mendra" "$driver"; do
   [ -x "$program" ] || { echo "$program is not built" >&2; exit 1; }
@@ -34,8 +34,9 @@ cmp src/source mendra.out
 cmp src/source source
 
 # Each run starts with no dirty pages pending, so neither program pays for
-# the write-back of the other's output.
-hyperfine --prepare sync --warmup 1 --runs "${KERFA_BENCH_RUNS:-5}" --export-json runs.json \
+# the write-back of the other's output, and without wmendra's output, which
+# it would otherwise ask to replace.
+hyperfine --prepare "rm -f '$work/source'; sync" --warmup 1 --runs "${KERFA_BENCH_RUNS:-5}" --export-json runs.json \
   -n mendra "$mendra base mendra.out" \
   -n wmendra "$driver $work base.001"
 
@@ -44,6 +45,7 @@ hyperfine --prepare sync --warmup 1 --runs "${KERFA_BENCH_RUNS:-5}" --export-jso
 # of the piece (each of which lists the folder of 1471 pieces).
 joins=()
 for _ in $(seq "${KERFA_BENCH_RUNS:-5}"); do
+  rm -f source
   sync
   joins+=("$("$driver" "$work" base.001)")
 done
