@@ -260,6 +260,8 @@ uint32_t chunk_view(struct walk *w, uint32_t least, uint32_t most, const uint8_t
         most = left;
     if (least > most)
         least = most;
+    if (least > w->room)
+        least = w->room;
     w->view_mapped = 0;
     if (most >= MAP_FROM || w->mapping == 1) {
         uint32_t shown = mapped_view(w, least, most, bytes);
@@ -312,11 +314,14 @@ int walk_chunks(FILE *input, chunk_handler handler, void *context)
     if (outermost)
         ahead_busy = 1;
     int walked = walk_piece(&w, handler, context);
+    // The reason of a failed read outlives the clearing up.
+    int reason = errno;
     if (w.mapping == 1)
         map_close(&w.map);
     if (outermost)
         ahead_busy = 0;
     else
         std::free(w.ahead);
+    errno = reason;
     return walked;
 }
