@@ -1,7 +1,8 @@
 // Thin wrappers over buffered file streams, in the byte-exact modes "rb" and
 // "wb". The streams get large buffers: the programs move data in blocks of at
 // most buffersize bytes, and the wider operating-system reads and writes
-// behind them cut the number of system calls for small pieces.
+// behind them cut the number of system calls for small pieces. Larger blocks
+// written through pass the buffer and reach the file in whole pages.
 #include "format/stuff.h"
 
 #include <cerrno>
