@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace display {
 
@@ -26,7 +27,7 @@ struct Surface {
 
 enum class EventType {
     none,
-    mouse_down,   // button 1 left, 3 right; x, y in surface pixels
+    mouse_down,   // button 1 left, 2 middle, 3 right; x, y in surface pixels
     mouse_up,
     mouse_move,
     key_down,     // key: a Windows virtual-key code; text: the character it types, or 0
@@ -36,7 +37,11 @@ enum class EventType {
     focus_in,
     focus_out,
     moved,        // the window manager moved the window: x, y its new screen position
+    wheel,        // the wheel turned by `notches` (away from the user positive) over x, y
 };
+
+// The desktop's text selections.
+enum class Selection { clipboard, primary };
 
 // Shift, Control and Alt held at the time of an event.
 enum : unsigned {
@@ -52,7 +57,8 @@ struct Event {
     int width = 0, height = 0;
     int button = 0;
     unsigned key = 0;
-    unsigned text = 0;
+    unsigned text = 0; // key_down: the Unicode character the key or input method typed, or 0
+    int notches = 0;
     unsigned modifiers = 0;
     uint32_t time = 0; // milliseconds of the display's clock
 };
@@ -91,6 +97,19 @@ public:
     virtual bool wait(Event *event, int timeout_ms) = 0;
     // Milliseconds since an arbitrary start.
     virtual uint32_t now() = 0;
+
+    // The text (UTF-8) of a selection, which the program now owns; and
+    // the text of a selection, whoever owns it (false when there is none).
+    // Without a desktop to share them with, they stay in the process.
+    virtual void set_selection(Selection which, const std::string &text) { selections_[(int)which] = text; }
+    virtual bool get_selection(Selection which, std::string *text)
+    {
+        *text = selections_[(int)which];
+        return !text->empty();
+    }
+
+private:
+    std::string selections_[2];
 };
 
 // The headless display: events come from inject(); its clock moves only by
