@@ -9,7 +9,9 @@ namespace {
 
 int fold(unsigned char c)
 {
-    return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+    // To lower case, as strcasecmp does: '[' of a directory sorts before
+    // the letters.
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
 }
 
 // strncasecmp on ASCII letters only, over at most n bytes.
