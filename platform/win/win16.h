@@ -846,6 +846,12 @@ COLORREF GetPixel(HDC hdc, int x, int y);
 
 // ---- KERNEL ----------------------------------------------------------------
 
+// Stepping through program strings, which are UTF-8, as the double-byte
+// versions stepped over lead bytes: the next character (the end stays at
+// the end) and the character before current (start stays at start).
+LPSTR AnsiNext(LPCSTR current);
+LPSTR AnsiPrev(LPCSTR start, LPCSTR current);
+
 // The local heap of the instance's one 64 KB data segment, which it shares
 // with the module's static data and stack (sizes from the module settings);
 // a request that does not fit fails. A handle is an offset in the segment;

@@ -3,6 +3,10 @@
 // first byte stands alone.
 #include "platform/win/kernel/utf8.h"
 
+#include <cstring>
+
+#include "platform/win/win16.h"
+
 namespace utf8 {
 
 int decode(const char *text, size_t size, char32_t *code)
@@ -82,3 +86,19 @@ size_t prev(std::string_view text, size_t i)
 }
 
 } // namespace utf8
+
+LPSTR AnsiNext(LPCSTR current)
+{
+    if (!current || !*current)
+        return const_cast<LPSTR>(current);
+    char32_t c;
+    return const_cast<LPSTR>(current + utf8::decode(current, std::strlen(current), &c));
+}
+
+LPSTR AnsiPrev(LPCSTR start, LPCSTR current)
+{
+    if (!start || !current || current <= start)
+        return const_cast<LPSTR>(start);
+    std::string_view text(start, (size_t)(current - start));
+    return const_cast<LPSTR>(start + utf8::prev(text, text.size()));
+}

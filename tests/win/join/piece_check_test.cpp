@@ -100,7 +100,7 @@ void PrintTo(const check_case &row, std::ostream *os)
     *os << row.name;
 }
 
-const std::string LONG_NAME(80, 'L');
+const std::string LONG_NAME(255, 'L');
 
 std::vector<check_case> check_cases()
 {
@@ -111,8 +111,8 @@ std::vector<check_case> check_cases()
         {"no_separator", piece({i, name("PLAIN.DAT"), b}), {}, 5000, 3, "PLAIN.DAT"},
         {"name_ends_in_backslash", piece({i, name("C:\\DATA\\"), b}), {}, 5000, 3, "*.*"},
         {"name_ends_in_colon", piece({i, name("DH0:"), b}), {}, 5000, 3, "*.*"},
-        {"last_part_of_80", piece({i, name("C:\\" + LONG_NAME), b}), {}, 5000, 3, LONG_NAME},
-        {"last_part_of_81", piece({i, name("C:\\X" + LONG_NAME), b}), {}, 5000, 3, "*.*"},
+        {"last_part_of_255", piece({i, name("C:\\" + LONG_NAME), b}), {}, 5000, 3, LONG_NAME},
+        {"last_part_of_256", piece({i, name("C:\\X" + LONG_NAME), b}), {}, 5000, 3, "*.*"},
         {"name_beyond_the_limit", piece({name(std::string(5000, 'N')), i, b}), {}, 5000, 3, "*.*"},
         {"count_0", piece({info_of(5000, 0, 0), name("ZERO.DAT"), b}), {}, 5000, 0, "ZERO.DAT"},
         {"name_before_info", piece({name("FIRST.DAT"), i}), {}, 5000, 3, "FIRST.DAT"},

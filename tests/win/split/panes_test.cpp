@@ -159,20 +159,36 @@ TEST_F(Panes, DoubleClicks)
     EXPECT_EQ(std::string(in_dir), "C:\\");
 }
 
-TEST_F(Panes, ADirectoryTooDeepForThePaneIsNotEntered)
+// The host's sizes: a directory of 150 characters is entered and shown
+// shortened in the middle within its text; a name of 255 bytes is taken
+// from the list, one byte more is refused with a message.
+TEST_F(Panes, HostSizedDirectoriesAndNames)
 {
-    std::string deep = "c/" + std::string(40, 'L') + "/" + std::string(40, 'M');
-    std::filesystem::create_directories(host(deep));
-    retype(0, "C:\\" + std::string(40, 'L') + "\\*.*");
-    ASSERT_TRUE(driver_dblclick_item(control(2), ("[" + std::string(40, 'M') + "]").c_str()));
-    EXPECT_EQ(std::string(in_dir), "C:\\" + std::string(40, 'L'));
-}
+    std::string first(70, 'L'), second(70, 'M'), name(255, 'N');
+    std::filesystem::create_directories(host("c/" + first + "/" + second));
+    write("c/" + first + "/" + second + "/" + name, "data");
+    retype(0, "C:\\" + first + "\\*.*");
+    ASSERT_TRUE(driver_dblclick_item(control(2), ("[" + second + "]").c_str()));
+    EXPECT_EQ(std::string(in_dir), "C:\\" + first + "\\" + second);
+    std::string shown = driver_text(control(8));
+    EXPECT_EQ(shown.substr(0, 6), "C:\\...");
+    EXPECT_EQ(shown.back(), 'M');
+    RECT room;
+    GetClientRect(control(8), &room);
+    EXPECT_LE(LOWORD(GetTextExtent(0, shown.c_str(), (int)shown.size())), room.right);
+    // Narrower than the list, scrolled sideways by the extent of its longest entry.
+    EXPECT_GT(SendMessage(control(2), LB_GETHORIZONTALEXTENT, 0, 0L), 250 * 5);
 
-TEST_F(Panes, ANameFieldTakesNoMoreThanAPaneHolds)
-{
-    retype(0, std::string(90, 'N'));
-    EXPECT_EQ(driver_text(control(0)), std::string(80, 'N'));
-    EXPECT_EQ(std::string(in_name), "*.*"); // no such file
+    ASSERT_TRUE(driver_dblclick_item(control(2), name.c_str()));
+    EXPECT_EQ(std::string(in_name), name);
+    ASSERT_NE(file_info, nullptr);
+    EXPECT_EQ(file_info->size, 4);
+
+    driver_on_modal([](const ModalRecord &) { return IDOK; });
+    retype(0, name + "X");
+    ASSERT_FALSE(driver_modals().empty());
+    EXPECT_EQ(driver_modals().back().text, "The name is too long:\n" + name + "X\n");
+    EXPECT_EQ(driver_text(control(0)), name + "X"); // what was typed stays
 }
 
 using Ring = WkerfaTest;
