@@ -133,6 +133,9 @@ void accept(void)
                                    0, instance, nullptr);
     UpdateWindow(progress_window);
     busy = 1;
+    // The keyboard reaches the work's Cancel at once; the ring control that
+    // had the focus gets it back when the window goes.
+    SetFocus(progress_window);
     program_settings.work(in_path, out_path);
     // Not busy before the progress window goes: the focus it held then
     // returns to the ring control through WM_SETFOCUS instead of being lost.

@@ -99,6 +99,9 @@ void flush_messages(void);
 // has returned (it sets cancelled, so the work stops at its next test). The
 // engines call it for the failures before their loop, then unwind.
 void end_program(int status);
+// Escape for the progress window, as IsDialogMessage takes a dialog's keys:
+// 1 when msg was Escape in the window, which then pressed its Cancel.
+int progress_key(const MSG *msg);
 // Sends PROGRESS_TOTAL or PROGRESS_PIECE with done of total, scaled into
 // the message's 16 bits (scale_progress).
 void send_progress(UINT message, uint32_t done, uint32_t total);

@@ -205,6 +205,36 @@ TEST_F(Ring, TabBothWays)
     EXPECT_EQ(driver_focus(), control(5));
 }
 
+// A field reached by Tab or Shift+Tab is wholly selected, so typing
+// replaces its text; Enter in a list double-clicks the selected entry, and
+// Enter in a field presses Accept (here the error box of a pattern).
+TEST_F(Ring, TabSelectsEnterActs)
+{
+    driver_key(VK_TAB);
+    ASSERT_EQ(driver_focus(), control(1));
+    EXPECT_EQ(SendMessage(control(1), EM_GETSEL, 0, 0L), MAKELONG(0, 6));
+    driver_type("2048");
+    EXPECT_EQ(driver_text(control(1)), "2048");
+    driver_key(VK_TAB, DRIVER_SHIFT);
+    EXPECT_EQ(SendMessage(control(0), EM_GETSEL, 0, 0L), MAKELONG(0, 3));
+
+    driver_key(VK_TAB);
+    driver_key(VK_TAB); // the input list
+    ASSERT_TRUE(driver_click_item(control(2), "[SUB]"));
+    driver_key(VK_RETURN);
+    EXPECT_EQ(std::string(in_dir), "C:\\SUB");
+    EXPECT_EQ(driver_text(control(0)), "*.*");
+
+    driver_on_modal([](const ModalRecord &) { return IDOK; });
+    driver_key(VK_TAB, DRIVER_SHIFT);
+    driver_key(VK_TAB, DRIVER_SHIFT);
+    ASSERT_EQ(driver_focus(), control(0));
+    driver_key(VK_RETURN);
+    ASSERT_EQ(driver_modals().size(), 1u);
+    EXPECT_EQ(driver_modals()[0].template_name, "BadFilesBox");
+    EXPECT_EQ(max_chunk, 2048); // taken when the field was left
+}
+
 TEST_F(Ring, FocusComesBackToTheLastRingControl)
 {
     driver_key(VK_TAB);
