@@ -13,6 +13,7 @@
 #include "platform/win/dialogs/dialogs.h"
 #include "platform/win/display/driven.h"
 #include "platform/win/gdi/png_writer.h"
+#include "platform/win/kernel/utf8.h"
 #include "platform/win/user/instance.h"
 #include "platform/win/user/user_internal.h"
 
@@ -403,6 +404,41 @@ int driver_double_click_at(HWND hwnd, int x, int y)
     return 1;
 }
 
+int driver_middle_click_at(HWND hwnd, int x, int y)
+{
+    int surface, sx, sy;
+    if (!can_click(hwnd) || !surface_point(hwnd, x, y, &surface, &sx, &sy))
+        return 0;
+    headless()->advance(1000);
+    for (display::EventType type : {display::EventType::mouse_down, display::EventType::mouse_up}) {
+        display::Event e;
+        e.type = type;
+        e.surface = surface;
+        e.x = sx;
+        e.y = sy;
+        e.button = 2;
+        headless()->inject(e);
+    }
+    driver_pump();
+    return 1;
+}
+
+int driver_wheel_at(HWND hwnd, int x, int y, int notches)
+{
+    int surface, sx, sy;
+    if (!can_click(hwnd) || !surface_point(hwnd, x, y, &surface, &sx, &sy))
+        return 0;
+    display::Event e;
+    e.type = display::EventType::wheel;
+    e.surface = surface;
+    e.x = sx;
+    e.y = sy;
+    e.notches = notches;
+    headless()->inject(e);
+    driver_pump();
+    return 1;
+}
+
 namespace {
 
 int item_point(HWND listbox, const char *text, int *x, int *y)
@@ -470,10 +506,20 @@ int driver_key(UINT virtual_key, int modifiers)
 int driver_type(const char *text)
 {
     headless()->advance(10);
-    for (const char *p = text; *p; p++) {
+    for (const char *p = text; *p;) {
         UINT vk;
         bool shift;
-        if (!key_for_char(*p, &vk, &shift))
+        if ((unsigned char)*p >= 0x80) {
+            // What no US key types comes from the input method.
+            char32_t c;
+            p += utf8::decode(p, std::strlen(p), &c);
+            display::Event e;
+            e.type = display::EventType::key_down;
+            e.text = (unsigned)c;
+            headless()->inject(e);
+            continue;
+        }
+        if (!key_for_char(*p++, &vk, &shift))
             return 0;
         press_key(vk, shift ? DRIVER_SHIFT : 0);
     }
