@@ -3,19 +3,29 @@
 // Presents are gathered per window and put on screen at most about 60 times
 // a second, only the changed rectangle; keys, buttons, motion and the
 // window manager's close box come back as display events, keys as Windows
-// virtual-key codes. Focus changes on the desktop are reported but do not
-// change the program's own focus.
+// virtual-key codes with the character typed through the X input method
+// (Xutf8LookupString), the wheel as notches. The CLIPBOARD and PRIMARY
+// selections are served to and asked of other clients in UTF-8. Focus
+// changes on the desktop are reported but do not change the program's own
+// focus.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <langinfo.h>
 #include <map>
 #include <poll.h>
+#include <string>
 
 #include "platform/win/display/display.h"
+#include "platform/win/kernel/utf8.h"
 
 namespace display {
 
@@ -34,7 +44,19 @@ struct XSurface {
     XImage *image = nullptr;
     Rect dirty{0, 0, 0, 0};
     bool mapped = false;
+    XIC ic = nullptr; // the input method's context, when there is one
 };
+
+// The character of a keysym, for typing without an input method: Latin-1
+// keysyms are their character, and keysyms from 0x01000000 carry one.
+char32_t keysym_char(KeySym k)
+{
+    if ((k >= 0x20 && k <= 0x7E) || (k >= 0xA0 && k <= 0xFF))
+        return (char32_t)k;
+    if ((k & 0xFF000000) == 0x01000000)
+        return (char32_t)(k & 0x00FFFFFF);
+    return 0;
+}
 
 unsigned virtual_key(KeySym k)
 {
@@ -130,12 +152,17 @@ public:
         delete_atom_ = XInternAtom(dpy_, "WM_DELETE_WINDOW", False);
         start_ = std::chrono::steady_clock::now();
         XSetErrorHandler(ignore_errors);
+        open_input_method();
+        make_selection_window();
     }
 
     ~X11Display() override
     {
         for (auto &[id, s] : surfaces_)
             drop(s);
+        if (im_)
+            XCloseIM(im_);
+        XDestroyWindow(dpy_, selection_window_);
         XCloseDisplay(dpy_);
     }
 
@@ -166,6 +193,7 @@ public:
         s.window = w;
         s.surface = surface;
         make_image(s);
+        make_input_context(s);
         return id;
     }
 
@@ -249,7 +277,7 @@ public:
         // Asking the server costs a system call; a work loop that pumps for
         // every block asks at most every few milliseconds.
         uint32_t t = now();
-        if (t == last_poll_ && !XQLength(dpy_))
+        if (t == last_poll_ && !XQLength(dpy_) && typed_.empty())
             return false;
         last_poll_ = t;
         if (now() - last_present_ >= present_interval_ms)
@@ -278,8 +306,32 @@ public:
         return (uint32_t)std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
     }
 
+    void set_selection(Selection which, const std::string &text) override
+    {
+        owned_[(int)which] = text;
+        XSetSelectionOwner(dpy_, selection_atom(which), selection_window_, CurrentTime);
+        XFlush(dpy_);
+    }
+
+    bool get_selection(Selection which, std::string *text) override
+    {
+        text->clear();
+        Atom selection = selection_atom(which);
+        Window owner = XGetSelectionOwner(dpy_, selection);
+        if (owner == selection_window_)
+            *text = owned_[(int)which];
+        else if (owner != None)
+            ask_selection(selection, text);
+        return !text->empty();
+    }
+
 private:
     ::Display *dpy_;
+    XIM im_ = nullptr;
+    Window selection_window_ = 0;
+    Atom clipboard_atom_ = 0, utf8_atom_ = 0, targets_atom_ = 0, incoming_atom_ = 0;
+    std::string owned_[2];     // the text of each selection while this program owns it
+    std::deque<Event> typed_;  // characters of one input-method commit after its first
     int screen_ = 0;
     Visual *visual_ = nullptr;
     int depth_ = 24;
@@ -297,8 +349,188 @@ private:
         return it == surfaces_.end() ? nullptr : &it->second;
     }
 
+    // Xlib's input methods follow the locale's character type, which must
+    // be UTF-8 like the programs' strings: the user's when it is, else
+    // C.UTF-8.
+    void open_input_method()
+    {
+        const char *ctype = std::setlocale(LC_CTYPE, "");
+        if (!ctype || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+            std::setlocale(LC_CTYPE, "C.UTF-8");
+        if (!XSupportsLocale())
+            return;
+        XSetLocaleModifiers("");
+        im_ = XOpenIM(dpy_, nullptr, nullptr, nullptr);
+    }
+
+    // A context without preedit or status windows: the characters arrive
+    // committed, and the method's own events are added to the window's.
+    void make_input_context(XSurface &s)
+    {
+        if (!im_)
+            return;
+        s.ic = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, s.window,
+                         XNFocusWindow, s.window, nullptr);
+        if (!s.ic)
+            return;
+        long filter = 0;
+        XWindowAttributes wa;
+        if (!XGetICValues(s.ic, XNFilterEvents, &filter, nullptr) && XGetWindowAttributes(dpy_, s.window, &wa))
+            XSelectInput(dpy_, s.window, wa.your_event_mask | filter);
+    }
+
+    // What a key press types, in UTF-8: through the window's input context,
+    // else the keysym's own character.
+    std::string typed_text(XKeyEvent &key)
+    {
+        XSurface *s = find(id_of(key.window));
+        KeySym sym = 0;
+        char buffer[64];
+        if (s && s->ic) {
+            Status status = 0;
+            int n = Xutf8LookupString(s->ic, &key, buffer, (int)sizeof buffer, &sym, &status);
+            if (status == XBufferOverflow) {
+                std::string big((size_t)n, '\0');
+                n = Xutf8LookupString(s->ic, &key, big.data(), n, &sym, &status);
+                big.resize((size_t)std::max(0, n));
+                return status == XLookupChars || status == XLookupBoth ? big : std::string();
+            }
+            return status == XLookupChars || status == XLookupBoth ? std::string(buffer, (size_t)n) : std::string();
+        }
+        XLookupString(&key, buffer, (int)sizeof buffer, &sym, nullptr);
+        char bytes[4];
+        int n = utf8::encode(keysym_char(sym), bytes);
+        return keysym_char(sym) ? std::string(bytes, (size_t)n) : std::string();
+    }
+
+    bool key_event(XEvent &x, Event *e)
+    {
+        KeySym k = XLookupKeysym(&x.xkey, 0);
+        e->type = x.type == KeyPress ? EventType::key_down : EventType::key_up;
+        e->key = virtual_key(k);
+        unsigned st = x.xkey.state;
+        e->modifiers = ((st & ShiftMask) ? (unsigned)mod_shift : 0u) | ((st & ControlMask) ? (unsigned)mod_control : 0u) |
+                       ((st & Mod1Mask) ? (unsigned)mod_alt : 0u);
+        if (x.type == KeyPress) {
+            // A commit of several characters: the first with the key, the
+            // others as key presses of their own.
+            std::string text = typed_text(x.xkey);
+            for (size_t i = 0; i < text.size();) {
+                char32_t c;
+                i += (size_t)utf8::decode(text.data() + i, text.size() - i, &c);
+                if (!e->text) {
+                    e->text = (unsigned)c;
+                    continue;
+                }
+                Event more = *e;
+                more.key = 0;
+                more.text = (unsigned)c;
+                typed_.push_back(more);
+            }
+        }
+        return e->key != 0 || e->text != 0;
+    }
+
+    // Buttons 1 to 3 press and release; 4 and 5 are the wheel's notches,
+    // away from the user and towards.
+    bool button_event(const XButtonEvent &b, Event *e)
+    {
+        e->x = b.x;
+        e->y = b.y;
+        if (b.button == 4 || b.button == 5) {
+            e->type = EventType::wheel;
+            e->notches = b.button == 4 ? 1 : -1;
+            return b.type == ButtonPress;
+        }
+        if (b.button < 1 || b.button > 3)
+            return false;
+        e->type = b.type == ButtonPress ? EventType::mouse_down : EventType::mouse_up;
+        e->button = (int)b.button;
+        return true;
+    }
+
+    void make_selection_window()
+    {
+        selection_window_ = XCreateSimpleWindow(dpy_, RootWindow(dpy_, screen_), 0, 0, 1, 1, 0, 0, 0);
+        clipboard_atom_ = XInternAtom(dpy_, "CLIPBOARD", False);
+        utf8_atom_ = XInternAtom(dpy_, "UTF8_STRING", False);
+        targets_atom_ = XInternAtom(dpy_, "TARGETS", False);
+        incoming_atom_ = XInternAtom(dpy_, "KERFA_SELECTION", False);
+    }
+
+    Atom selection_atom(Selection which) const { return which == Selection::clipboard ? clipboard_atom_ : XA_PRIMARY; }
+
+    // The owner's text as UTF8_STRING. It answers within a moment; the
+    // events that come meanwhile wait in Xlib's queue.
+    void ask_selection(Atom selection, std::string *text)
+    {
+        XDeleteProperty(dpy_, selection_window_, incoming_atom_);
+        XConvertSelection(dpy_, selection, utf8_atom_, incoming_atom_, selection_window_, CurrentTime);
+        XFlush(dpy_);
+        uint32_t until = now() + 1000;
+        XEvent reply;
+        while (!XCheckTypedWindowEvent(dpy_, selection_window_, SelectionNotify, &reply)) {
+            uint32_t t = now();
+            if (t >= until)
+                return;
+            pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
+            ::poll(&p, 1, (int)(until - t));
+        }
+        if (reply.xselection.property == None)
+            return;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(dpy_, selection_window_, incoming_atom_, 0, 1L << 20, True, AnyPropertyType, &type,
+                               &format, &count, &after, &data) == Success &&
+            type == utf8_atom_ && format == 8 && data)
+            text->assign((const char *)data, count);
+        if (data)
+            XFree(data);
+    }
+
+    // Another client asks for a selection this program owns, or takes it.
+    bool serve_selection(const XEvent &x)
+    {
+        if (x.type == SelectionClear && x.xselectionclear.window == selection_window_) {
+            owned_[x.xselectionclear.selection == clipboard_atom_ ? 0 : 1].clear();
+            return true;
+        }
+        if (x.type != SelectionRequest || x.xselectionrequest.owner != selection_window_)
+            return false;
+        const XSelectionRequestEvent &r = x.xselectionrequest;
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.display = dpy_;
+        reply.xselection.requestor = r.requestor;
+        reply.xselection.selection = r.selection;
+        reply.xselection.target = r.target;
+        reply.xselection.time = r.time;
+        reply.xselection.property = None;
+        // A client of the oldest convention names no property: the target's.
+        Atom property = r.property == None ? r.target : r.property;
+        const std::string &text = owned_[r.selection == clipboard_atom_ ? 0 : 1];
+        if (r.target == targets_atom_) {
+            Atom offered[] = {targets_atom_, utf8_atom_};
+            XChangeProperty(dpy_, r.requestor, property, XA_ATOM, 32, PropModeReplace, (unsigned char *)offered, 2);
+            reply.xselection.property = property;
+        } else if (r.target == utf8_atom_) {
+            XChangeProperty(dpy_, r.requestor, property, utf8_atom_, 8, PropModeReplace,
+                            (const unsigned char *)text.data(), (int)text.size());
+            reply.xselection.property = property;
+        }
+        XSendEvent(dpy_, r.requestor, False, 0, &reply);
+        XFlush(dpy_);
+        return true;
+    }
+
     void drop(XSurface &s)
     {
+        if (s.ic) {
+            XDestroyIC(s.ic);
+            s.ic = nullptr;
+        }
         if (s.image) {
             s.image->data = nullptr; // the pixels are the layer's
             XDestroyImage(s.image);
@@ -352,9 +584,17 @@ private:
 
     bool next(Event *event, bool)
     {
+        if (!typed_.empty()) {
+            *event = typed_.front();
+            typed_.pop_front();
+            return true;
+        }
         while (XPending(dpy_)) {
             XEvent x;
             XNextEvent(dpy_, &x);
+            // The input method takes the events of a composition.
+            if (XFilterEvent(&x, None) || serve_selection(x))
+                continue;
             if (translate(x, event))
                 return true;
         }
@@ -370,24 +610,11 @@ private:
             return false;
         switch (x.type) {
         case KeyPress:
-        case KeyRelease: {
-            KeySym k = XLookupKeysym(&x.xkey, 0);
-            e->type = x.type == KeyPress ? EventType::key_down : EventType::key_up;
-            e->key = virtual_key(k);
-            unsigned st = x.xkey.state;
-            e->modifiers = ((st & ShiftMask) ? (unsigned)mod_shift : 0u) | ((st & ControlMask) ? (unsigned)mod_control : 0u) |
-                           ((st & Mod1Mask) ? (unsigned)mod_alt : 0u);
-            return e->key != 0;
-        }
+        case KeyRelease:
+            return key_event(x, e);
         case ButtonPress:
         case ButtonRelease:
-            if (x.xbutton.button != 1 && x.xbutton.button != 3)
-                return false;
-            e->type = x.type == ButtonPress ? EventType::mouse_down : EventType::mouse_up;
-            e->button = (int)x.xbutton.button;
-            e->x = x.xbutton.x;
-            e->y = x.xbutton.y;
-            return true;
+            return button_event(x.xbutton, e);
         case MotionNotify:
             e->type = EventType::mouse_move;
             e->x = x.xmotion.x;
@@ -416,6 +643,8 @@ private:
         }
         case FocusIn:
         case FocusOut:
+            if (XSurface *s = find(e->surface); s && s->ic)
+                (x.type == FocusIn ? XSetICFocus : XUnsetICFocus)(s->ic);
             e->type = x.type == FocusIn ? EventType::focus_in : EventType::focus_out;
             return true;
         }
