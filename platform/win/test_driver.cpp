@@ -148,14 +148,14 @@ bool can_click(HWND hwnd)
     return w && really_visible(w) && w->enabled && top_of(w)->enabled;
 }
 
-void inject_mouse(display::EventType type, int surface, int x, int y)
+void inject_mouse(display::EventType type, int surface, int x, int y, int button = 1)
 {
     display::Event e;
     e.type = type;
     e.surface = surface;
     e.x = x;
     e.y = y;
-    e.button = 1;
+    e.button = button;
     headless()->inject(e);
 }
 
@@ -410,15 +410,8 @@ int driver_middle_click_at(HWND hwnd, int x, int y)
     if (!can_click(hwnd) || !surface_point(hwnd, x, y, &surface, &sx, &sy))
         return 0;
     headless()->advance(1000);
-    for (display::EventType type : {display::EventType::mouse_down, display::EventType::mouse_up}) {
-        display::Event e;
-        e.type = type;
-        e.surface = surface;
-        e.x = sx;
-        e.y = sy;
-        e.button = 2;
-        headless()->inject(e);
-    }
+    inject_mouse(display::EventType::mouse_down, surface, sx, sy, 2);
+    inject_mouse(display::EventType::mouse_up, surface, sx, sy, 2);
     driver_pump();
     return 1;
 }
