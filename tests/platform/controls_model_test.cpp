@@ -89,13 +89,19 @@ TEST(EditText, LimitStopsTyping)
     EXPECT_EQ(e.text, "abc");
     EXPECT_FALSE(e.type("x", &full));
     EXPECT_TRUE(full);
+    // Never half a character: 데 (three bytes) does not go into the two left.
+    e.set("");
+    e.limit = 5;
+    EXPECT_TRUE(e.type("a\xc3\xa9\xeb\x8d\xb0", &full));
+    EXPECT_TRUE(full);
+    EXPECT_EQ(e.text, "a\xc3\xa9");
     e.set("longer than the limit");
     EXPECT_EQ(e.text, "longer than the limit");
     EXPECT_EQ(e.caret, 0);
 }
 
-// UTF-8: é is two bytes, 데 three. Every step takes whole characters,
-// ES_UPPERCASE folds ASCII letters only, and the limit never splits one.
+// UTF-8: é is two bytes, 데 three. Every step takes whole characters and
+// ES_UPPERCASE folds ASCII letters only.
 TEST(EditText, StepsTakeWholeCharacters)
 {
     EditText e;
@@ -121,13 +127,6 @@ TEST(EditText, StepsTakeWholeCharacters)
     e.select(2, 5); // inside é: from the character's start
     EXPECT_EQ(e.anchor, 1);
     EXPECT_EQ(e.caret, 5);
-
-    EditText limited;
-    limited.limit = 5;
-    bool full = false;
-    EXPECT_TRUE(limited.type("a\xc3\xa9\xeb\x8d\xb0", &full));
-    EXPECT_TRUE(full);
-    EXPECT_EQ(limited.text, "a\xc3\xa9");
 }
 
 TEST(ListItems, SortedInsertionAndSearch)
