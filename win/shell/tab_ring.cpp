@@ -33,20 +33,22 @@ void tab_to(int id)
         SendMessage(next, EM_SETSEL, 0, MAKELONG(0, -1));
 }
 
-// Enter as a user means it: Accept from a field, the double-click from a list.
-void on_return(HWND hwnd, int id)
+// Enter as a user means it: Accept from a field, the double-click from a
+// list. 0 for the buttons, which take Enter themselves.
+int on_return(HWND hwnd, int id)
 {
     const struct shell_ids &ids = program_settings.ids;
     if (id == ids.in_list || id == ids.out_list) {
         SendMessage(main_window, WM_COMMAND, (WPARAM)id, MAKELONG(hwnd, LBN_DBLCLK));
-        return;
+        return 1;
     }
     if (id != ids.in_name && id != ids.out_name && id != ids.chunk)
-        return;
+        return 0;
     if (id == ids.chunk)
         take_chunk_size(hwnd);
     HWND accept = controls[ids.accept];
     SendMessage(main_window, WM_COMMAND, (WPARAM)ids.accept, MAKELONG(accept, BN_CLICKED));
+    return 1;
 }
 
 } // namespace
@@ -69,10 +71,8 @@ LRESULT PASCAL TABPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         focus_id = id;
     if (message == WM_KEYDOWN && wParam == VK_TAB)
         tab_to(GetKeyState(VK_SHIFT) < 0 ? (id + ring - 1) % ring : (id + 1) % ring);
-    if (message == WM_KEYDOWN && wParam == VK_RETURN) {
-        on_return(hwnd, id);
+    if (message == WM_KEYDOWN && wParam == VK_RETURN && on_return(hwnd, id))
         return 0;
-    }
     if ((message == WM_SETFOCUS || message == WM_KILLFOCUS) && id == program_settings.ids.chunk)
         take_chunk_size(hwnd);
     return CallWindowProc(old_procs[id], hwnd, message, wParam, lParam);

@@ -325,8 +325,11 @@ LRESULT edit_on_mousemove(HWND hwnd, LPARAM lParam)
 // The middle button pastes PRIMARY where it is pressed.
 LRESULT edit_on_mbuttondown(HWND hwnd, LPARAM lParam)
 {
-    EditState *s = state(hwnd);
+    // The focus change runs the parent's code, which may destroy the field.
     SetFocus(hwnd);
+    EditState *s = IsWindow(hwnd) ? state(hwnd) : nullptr;
+    if (!s)
+        return 0;
     int i = index_at(hwnd, (int16_t)LOWORD(lParam));
     s->model.select(i, i);
     moved(hwnd);
