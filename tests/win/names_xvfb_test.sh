@@ -4,7 +4,8 @@
 # double-click and by typing, split by wkerfa (Enter in the base-name field
 # presses Accept) and joined by wmendra back to the name and bytes; a name
 # copied in wkerfa and pasted into wmendra's output field (the X CLIPBOARD
-# between two programs); a wheel notch over a 200-file list; Escape during a
+# between two programs), another selected there and pasted with the middle
+# button (PRIMARY); a wheel notch over a 200-file list; Escape during a
 # run; a long message that wraps. Screenshots are kept as artefacts.
 #
 # Usage: names_xvfb_test.sh wkerfa wmendra artefact-directory
@@ -138,14 +139,25 @@ xdotool key ctrl+a ctrl+c
 # Enter in the input field; the joined file keeps the stored name.
 focus "$wm"
 retype "$wm" "${out_field[@]}" 'J:\'
-join() { # set expected-name [pasted]
+join() { # set expected-name paste source
   focus "$wm"
   retype "$wm" "${in_field[@]}" "$1.001"
-  if [ -n "${3:-}" ]; then
+  if [ "$3" = clipboard ]; then
     click "$wm" "${out_field[@]}"
     xdotool key ctrl+a ctrl+v
     sleep 0.2
     import -window "$wm" "$artefacts/names_wmendra_paste.png"
+  elif [ "$3" = primary ]; then
+    # Emptied without selecting, which would make the field's text PRIMARY;
+    # then the text selected in wkerfa, pasted by the middle button here.
+    click "$wm" "${out_field[@]}"
+    xdotool key End key --repeat 160 --delay 2 BackSpace
+    focus "$wk"
+    click "$wk" "${in_field[@]}"
+    xdotool key ctrl+a
+    focus "$wm"
+    xdotool mousemove --window "$wm" "${out_field[@]}" click 2
+    sleep 0.2
   fi
   xdotool key Return
   wait_file "$joined/$2"
@@ -158,9 +170,11 @@ join() { # set expected-name [pasted]
 join P1 "$resume" "" "$disk/$resume"
 join P2 "$(upper "$resume")" "" "$disk/$resume"
 join P3 "$data" "" "$disk/$data"
-join P4 "PASTED $(upper "$data")" pasted "$disk/$data"
+join P4 "PASTED $(upper "$data")" clipboard "$disk/$data"
 join P5 "$long" "" "$disk/$long"
-join P6 "$(upper "$long")" "" "$disk/$long"
+focus "$wk"
+retype "$wk" "${in_field[@]}" 'middle é.bin'
+join P6 "MIDDLE é.BIN" primary "$disk/$long"
 
 # A long message wraps within the screen: a base name whose pieces the host
 # cannot name.
