@@ -595,6 +595,12 @@ private:
             // The input method takes the events of a composition.
             if (XFilterEvent(&x, None) || serve_selection(x))
                 continue;
+            // A tool that types by remapping keys (xdotool) changes the
+            // map between two presses; it belongs to no window.
+            if (x.type == MappingNotify) {
+                XRefreshKeyboardMapping(&x.xmapping);
+                continue;
+            }
             if (translate(x, event))
                 return true;
         }
