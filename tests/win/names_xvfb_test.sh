@@ -75,7 +75,17 @@ row_y() { echo $((204 + 16 * $1)); }
 focus() { xdotool windowfocus --sync "$1"; sleep 0.1; }
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.1; }
 double_click() { xdotool mousemove --window "$1" "$2" "$3" click --repeat 2 --delay 60 1; sleep 0.3; }
-retype() { click "$1" "$2" "$3"; xdotool key ctrl+a; xdotool type --delay 15 "$4"; sleep 0.2; }
+# xdotool types a character that no key has by remapping a spare key for
+# it, and the next one may remap that key before the program has read the
+# press: such characters go slowly.
+retype() {
+  local delay=15
+  LC_ALL=C grep -q '[^ -~]' <<<"$4" && delay=150
+  click "$1" "$2" "$3"
+  xdotool key ctrl+a
+  xdotool type --delay "$delay" "$4"
+  sleep 0.2
+}
 no_box() { [ -z "$(xdotool search --onlyvisible --name "^$1 File Message\$" 2>/dev/null)" ] || fail "a message box: $2"; }
 wait_file() { for _ in $(seq 100); do [ -f "$1" ] && return 0; sleep 0.1; done; fail "no $1"; }
 
