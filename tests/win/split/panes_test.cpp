@@ -79,6 +79,39 @@ TEST_F(Start, ASecondCopyOpensItsOwnWindowOnTheFirstsClasses)
     EXPECT_EQ(driver_running(task), 1);
 }
 
+TEST_F(Start, OpenedWithAFileChoosesIt)
+{
+    write("d/X/big file.bin", std::string(1500000, 'x'));
+    struct row {
+        std::string cmdline;
+        const char *dir, *field;
+        int32_t count; // -1: no information
+    } rows[] = {
+        {host("d/X/big file.bin"), "D:\\X", "big file.bin", 3},
+        {host("c/SUB"), "C:\\SUB", "*.*", -1},
+        {host("c/SUB/NO.SUCH"), "C:\\SUB", "NO.SUCH", -1},
+        {"/proc/self/status", "C:\\", "*.*", -1}, // on no drive of the table
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.cmdline);
+        driver_reset();
+        ASSERT_EQ(dos_reset(("A=" + host("a") + ",removable;C=" + host("c") + ";D=" + host("d")).c_str(),
+                            host("c").c_str()), 1);
+        task = driver_start(WINMAIN, &module_resources, r.cmdline.c_str());
+        main = driver_main_window(task);
+        EXPECT_EQ(driver_text(control(8)), r.dir);
+        EXPECT_EQ(driver_text(control(0)), r.field);
+        EXPECT_EQ(driver_focus(), control(0));
+        if (r.count < 0) {
+            EXPECT_TRUE(file_info == nullptr || file_info->regular == 0);
+        } else {
+            ASSERT_NE(file_info, nullptr);
+            EXPECT_EQ(file_info->size, 1500000);
+            EXPECT_EQ(file_info->count, r.count);
+        }
+    }
+}
+
 using Panes = WkerfaTest;
 
 TEST_F(Panes, TypedPaths)
