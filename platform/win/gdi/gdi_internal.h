@@ -35,6 +35,13 @@ HICON icon_from_def(const ICONDEF *def);
 // IDI_EXCLAMATION, IDI_ASTERISK (the integer of MAKEINTRESOURCE); 0 for
 // another number.
 HICON system_icon(int id);
+// The sizes the programs' icons are rendered at for the desktop (its
+// launchers and the window manager's task list), in pixels.
+inline constexpr int icon_sizes[] = {16, 24, 32, 48, 64, 128, 256};
+// An icon as size x size pixels 0xAARRGGBB (alpha 0 where the background
+// shows), each pixel taken from the nearest one of the 32x32 picture so that
+// edges stay sharp at every size. Empty for an unknown icon.
+std::vector<uint32_t> icon_argb(HICON icon, int size);
 // Draws an icon straight onto a surface (for the window manager's own
 // pictures), clipped.
 void icon_draw(HICON icon, display::Surface *surface, int x, int y, const Clip &clip);

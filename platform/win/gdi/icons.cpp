@@ -126,6 +126,21 @@ HICON system_icon(int id)
     return h;
 }
 
+std::vector<uint32_t> icon_argb(HICON icon, int size)
+{
+    std::vector<uint32_t> argb;
+    if (icon < icon_base || icon - icon_base >= (int)icons.size() || size < 1)
+        return argb;
+    const Icon &ic = icons[icon - icon_base];
+    argb.resize((size_t)size * size);
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++) {
+            uint32_t p = ic.pixels[(y * 32 / size) * 32 + x * 32 / size];
+            argb[(size_t)y * size + x] = p == clear ? 0 : 0xFF000000 | p;
+        }
+    return argb;
+}
+
 void icon_draw(HICON icon, display::Surface *surface, int x, int y, const Clip &clip)
 {
     if (icon < icon_base || icon - icon_base >= (int)icons.size() || !surface || !surface->pixels)
