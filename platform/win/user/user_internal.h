@@ -122,6 +122,11 @@ void set_current_task(Task *task);
 Instance *current_instance();
 void set_current_instance(Instance *instance);
 display::Display *the_display();
+// Called with every message as it reaches a window procedure (sent: 1 for
+// SendMessage or the layer's own call, 0 when dispatched; depth: nesting of
+// procedure calls). Null: none. The queues' reset removes it.
+typedef void (*MessageObserver)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int sent, int depth);
+void set_message_observer(MessageObserver observer);
 // ---- focus.cpp ----
 void focus_forget(Window *w);
 bool focus_being_set();
