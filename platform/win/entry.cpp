@@ -4,7 +4,6 @@
 // WINMAIN with the command line and exits with WINMAIN's result. Without a
 // usable display the program says so and ends at once: falling back to the
 // headless display would leave a user before a program nobody can see.
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,15 +13,6 @@
 #include "platform/win/user/user_internal.h"
 
 namespace {
-
-// The program's own name, as the module names it ("WKERFA" is wkerfa).
-std::string program_name()
-{
-    std::string name = module_resources.module_name ? module_resources.module_name : "";
-    for (char &c : name)
-        c = (char)std::tolower((unsigned char)c);
-    return name;
-}
 
 int open_display()
 {
@@ -36,7 +26,7 @@ int open_display()
         return 1;
     }
     const char *name = std::getenv("DISPLAY");
-    std::fprintf(stderr, "%s: cannot open display \"%s\"\n", program_name().c_str(),
+    std::fprintf(stderr, "%s: cannot open display \"%s\"\n", program_name(&module_resources).c_str(),
                  name && *name ? name : "(unset)");
     return 0;
 }

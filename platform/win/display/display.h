@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace display {
 
@@ -36,7 +37,8 @@ enum class EventType {
     expose,       // the display lost the pixels of a rectangle (x, y, width, height); present it again
     focus_in,
     focus_out,
-    moved,        // the window manager moved the window: x, y its new screen position
+    moved,        // the window manager moved the window: x, y its new screen position; width, height
+                  // its new surface size when the manager resized it, else 0
 };
 
 // Shift, Control and Alt held at the time of an event.
@@ -58,6 +60,23 @@ struct Event {
     uint32_t time = 0; // milliseconds of the display's clock
 };
 
+// What a desktop's window manager is told about a top-level window besides
+// its pixels. A display without a window manager ignores it.
+struct WindowHints {
+    const char *program = nullptr; // the program's name ("wkerfa"): WM_CLASS wkerfa/Wkerfa
+    bool resizable = false;        // else the size is fixed (minimum = maximum)
+    bool placed = true;            // the program chose the position; else the manager places it
+    int owner = 0;                 // the surface it belongs to (a dialog's owner), 0 for none
+    bool dialog = false;
+    // The part of the surface the layer draws as its own frame and caption,
+    // which a window manager's decoration replaces (the client area and the
+    // menu bar stay the layer's).
+    int frame_left = 0, frame_top = 0, frame_right = 0, frame_bottom = 0;
+    // The icon at several sizes: width, height, then width x height pixels
+    // 0xAARRGGBB, one after the other.
+    std::vector<uint32_t> icon;
+};
+
 class Display {
 public:
     virtual ~Display() = default;
@@ -75,6 +94,8 @@ public:
     // The surface was reallocated (new size) or moved by the layer.
     virtual void surface_changed(int id, const Surface *surface, int x, int y) = 0;
     virtual void set_title(int id, const char *title) = 0;
+    // Before the window is first shown.
+    virtual void set_hints(int, const WindowHints &) {}
     virtual void show(int id, bool visible) = 0;
     // Input focus to this window (when the layer activates it).
     virtual void raise_and_focus(int id) = 0;

@@ -7,13 +7,19 @@
 // change the program's own focus.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cctype>
+#include <cstring>
 #include <map>
+#include <string>
 #include <poll.h>
+#include <unistd.h>
+#include <vector>
 
 #include "platform/win/display/display.h"
 
@@ -34,6 +40,14 @@ struct XSurface {
     XImage *image = nullptr;
     Rect dirty{0, 0, 0, 0};
     bool mapped = false;
+    // Where the layer has the window (the surface's top left on the screen).
+    int x = 0, y = 0;
+    bool decorated = false;
+    bool resizable = false;
+    bool placed = true;
+    // The surface's own frame and caption, hidden while a window manager
+    // decorates the window: the X window shows the surface without them.
+    Rect crop{0, 0, 0, 0}; // left, top, right, bottom widths
 };
 
 unsigned virtual_key(KeySym k)
@@ -154,7 +168,7 @@ public:
                                  CopyFromParent, CWBackPixel | CWOverrideRedirect | CWEventMask, &a);
         if (!w)
             return 0;
-        XStoreName(dpy_, w, title ? title : "");
+        store_name(w, title);
         XSetWMProtocols(dpy_, w, &delete_atom_, 1);
         XSizeHints hints{};
         hints.flags = PPosition | USPosition;
@@ -165,6 +179,9 @@ public:
         XSurface &s = surfaces_[id];
         s.window = w;
         s.surface = surface;
+        s.x = x;
+        s.y = y;
+        s.decorated = decorated;
         make_image(s);
         return id;
     }
@@ -185,16 +202,31 @@ public:
         if (!s)
             return;
         s->surface = surface;
+        s->x = x;
+        s->y = y;
         make_image(*s);
-        XMoveResizeWindow(dpy_, s->window, x, y, (unsigned)std::max(1, surface->width),
-                          (unsigned)std::max(1, surface->height));
+        place(*s);
         s->dirty = {0, 0, surface->width, surface->height};
     }
 
     void set_title(int id, const char *title) override
     {
         if (XSurface *s = find(id))
-            XStoreName(dpy_, s->window, title ? title : "");
+            store_name(s->window, title);
+    }
+
+    void set_hints(int id, const WindowHints &hints) override
+    {
+        XSurface *s = find(id);
+        if (!s)
+            return;
+        s->resizable = hints.resizable;
+        s->placed = hints.placed;
+        s->crop = {0, 0, 0, 0};
+        if (s->decorated && manager_running())
+            s->crop = {hints.frame_left, hints.frame_top, hints.frame_right, hints.frame_bottom};
+        tell_manager(*s, hints);
+        place(*s);
     }
 
     void show(int id, bool visible) override
@@ -291,6 +323,119 @@ private:
     uint32_t last_present_ = 0;
     uint32_t last_poll_ = UINT32_MAX;
 
+    // The window manager's view of a window: WM_CLASS, the owner it is
+    // transient for and its type, the process and machine, the size hints
+    // and the icon. _NET_WM_ICON is 32-bit data, which Xlib takes as longs.
+    void tell_manager(const XSurface &s, const WindowHints &hints)
+    {
+        std::string name = hints.program ? hints.program : "kerfa";
+        std::string cls = name;
+        cls[0] = (char)std::toupper((unsigned char)cls[0]);
+        XClassHint class_hint{name.data(), cls.data()};
+        XSetClassHint(dpy_, s.window, &class_hint);
+        long pid = (long)getpid();
+        XChangeProperty(dpy_, s.window, atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                        (const unsigned char *)&pid, 1);
+        char host[256] = "";
+        if (gethostname(host, sizeof host - 1) == 0) {
+            XTextProperty machine{(unsigned char *)host, XA_STRING, 8, std::strlen(host)};
+            XSetWMClientMachine(dpy_, s.window, &machine);
+        }
+        if (XSurface *owner = find(hints.owner))
+            XSetTransientForHint(dpy_, s.window, owner->window);
+        Atom type = atom(hints.dialog ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
+        XChangeProperty(dpy_, s.window, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                        (const unsigned char *)&type, 1);
+        if (!hints.icon.empty()) {
+            std::vector<unsigned long> icon(hints.icon.begin(), hints.icon.end());
+            XChangeProperty(dpy_, s.window, atom("_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
+                            (const unsigned char *)icon.data(), (int)icon.size());
+        }
+    }
+
+    // The X window over the visible part of the surface, with the size
+    // hints that go with it: a window that cannot be resized has its size
+    // as both minimum and maximum; a position the program left to the
+    // system is the manager's to choose.
+    void place(XSurface &s)
+    {
+        const Rect &c = s.crop;
+        int w = std::max(1, s.surface->width - c.left - c.right), h = std::max(1, s.surface->height - c.top - c.bottom);
+        XSizeHints hints{};
+        if (s.placed) {
+            hints.flags = PPosition | USPosition;
+            hints.x = s.x + c.left;
+            hints.y = s.y + c.top;
+        }
+        if (!s.resizable) {
+            hints.flags |= PMinSize | PMaxSize;
+            hints.min_width = hints.max_width = w;
+            hints.min_height = hints.max_height = h;
+        }
+        XSetWMNormalHints(dpy_, s.window, &hints);
+        if (s.placed || !s.mapped)
+            XMoveResizeWindow(dpy_, s.window, s.x + c.left, s.y + c.top, (unsigned)w, (unsigned)h);
+        else
+            XResizeWindow(dpy_, s.window, (unsigned)w, (unsigned)h);
+    }
+
+    // The window moved or was resized by the manager: the layer hears of
+    // the surface's new place and, for a window that can be resized, size.
+    bool configured(const XConfigureEvent &x, Event *e)
+    {
+        XSurface *s = find(e->surface);
+        if (!s)
+            return false;
+        Window child;
+        int rx = 0, ry = 0;
+        XTranslateCoordinates(dpy_, x.window, RootWindow(dpy_, screen_), 0, 0, &rx, &ry, &child);
+        s->x = rx - s->crop.left;
+        s->y = ry - s->crop.top;
+        e->type = EventType::moved;
+        e->x = s->x;
+        e->y = s->y;
+        if (s->resizable) {
+            e->width = x.width + s->crop.left + s->crop.right;
+            e->height = x.height + s->crop.top + s->crop.bottom;
+        }
+        return true;
+    }
+
+    // The title as WM_NAME and, in UTF-8, as _NET_WM_NAME.
+    void store_name(Window w, const char *title)
+    {
+        const char *text = title ? title : "";
+        XStoreName(dpy_, w, text);
+        XChangeProperty(dpy_, w, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, PropModeReplace,
+                        (const unsigned char *)text, (int)std::strlen(text));
+    }
+
+    // Whether a window manager runs on the screen: one that follows the
+    // desktop conventions names its check window on the root, any other
+    // owns the WM_Sn selection.
+    bool manager_running()
+    {
+        Atom type;
+        int format;
+        unsigned long count = 0, after;
+        unsigned char *data = nullptr;
+        bool named = XGetWindowProperty(dpy_, RootWindow(dpy_, screen_), atom("_NET_SUPPORTING_WM_CHECK"), 0, 1,
+                                        False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+                     count == 1;
+        if (data)
+            XFree(data);
+        std::string selection = "WM_S" + std::to_string(screen_);
+        return named || XGetSelectionOwner(dpy_, atom(selection.c_str())) != None;
+    }
+
+    Atom atom(const char *name) { return XInternAtom(dpy_, name, False); }
+
+    Rect crop_of(int id)
+    {
+        XSurface *s = find(id);
+        return s ? s->crop : Rect{0, 0, 0, 0};
+    }
+
     XSurface *find(int id)
     {
         auto it = surfaces_.find(id);
@@ -328,11 +473,13 @@ private:
             Rect &d = s.dirty;
             if (d.left >= d.right || d.top >= d.bottom || !s.mapped || !s.image)
                 continue;
-            int l = std::max(d.left, 0), t = std::max(d.top, 0);
-            int r = std::min(d.right, s.surface->width), b = std::min(d.bottom, s.surface->height);
+            const Rect &c = s.crop;
+            int l = std::max(d.left, c.left), t = std::max(d.top, c.top);
+            int r = std::min(d.right, s.surface->width - c.right), b = std::min(d.bottom, s.surface->height - c.bottom);
             if (l < r && t < b) {
                 s.image->data = (char *)s.surface->pixels;
-                XPutImage(dpy_, s.window, gc_, s.image, l, t, l, t, (unsigned)(r - l), (unsigned)(b - t));
+                XPutImage(dpy_, s.window, gc_, s.image, l, t, l - c.left, t - c.top, (unsigned)(r - l),
+                          (unsigned)(b - t));
                 any = true;
             }
             d = {0, 0, 0, 0};
@@ -385,19 +532,20 @@ private:
                 return false;
             e->type = x.type == ButtonPress ? EventType::mouse_down : EventType::mouse_up;
             e->button = (int)x.xbutton.button;
-            e->x = x.xbutton.x;
-            e->y = x.xbutton.y;
+            e->x = x.xbutton.x + crop_of(e->surface).left;
+            e->y = x.xbutton.y + crop_of(e->surface).top;
             return true;
         case MotionNotify:
             e->type = EventType::mouse_move;
-            e->x = x.xmotion.x;
-            e->y = x.xmotion.y;
+            e->x = x.xmotion.x + crop_of(e->surface).left;
+            e->y = x.xmotion.y + crop_of(e->surface).top;
             return true;
         case Expose: {
             XSurface *s = find(e->surface);
             if (s)
-                present(e->surface, {x.xexpose.x, x.xexpose.y, x.xexpose.x + x.xexpose.width,
-                                     x.xexpose.y + x.xexpose.height});
+                present(e->surface, {x.xexpose.x + s->crop.left, x.xexpose.y + s->crop.top,
+                                     x.xexpose.x + s->crop.left + x.xexpose.width,
+                                     x.xexpose.y + s->crop.top + x.xexpose.height});
             return false;
         }
         case ClientMessage:
@@ -405,15 +553,8 @@ private:
                 return false;
             e->type = EventType::close;
             return true;
-        case ConfigureNotify: {
-            Window child;
-            int rx = 0, ry = 0;
-            XTranslateCoordinates(dpy_, x.xconfigure.window, RootWindow(dpy_, screen_), 0, 0, &rx, &ry, &child);
-            e->type = EventType::moved;
-            e->x = rx;
-            e->y = ry;
-            return true;
-        }
+        case ConfigureNotify:
+            return configured(x.xconfigure, e);
         case FocusIn:
         case FocusOut:
             e->type = x.type == FocusIn ? EventType::focus_in : EventType::focus_out;

@@ -113,6 +113,13 @@ HWND window_from_surface_point(Window *top, int x, int y);
 // Resizes a top-level window's surface to its rectangle.
 void surface_fit(Window *w);
 
+// ---- desktop.cpp ----
+// The program's own name, from its module ("WKERFA" is wkerfa).
+std::string program_name(const RESOURCETABLE *module);
+// Hands the display what a window manager is to know of a new top-level
+// window; placed is false when the program left the position to the system.
+void tell_desktop(Window *w, bool placed);
+
 // ---- queue.cpp ----
 LRESULT call_proc(FARPROC proc, Window *w, UINT message, WPARAM wParam, LPARAM lParam, int sent);
 LRESULT send(Window *w, UINT message, WPARAM wParam, LPARAM lParam);

@@ -321,6 +321,7 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int
     if (!cls)
         return 0;
     bool child = style & WS_CHILD;
+    bool placed = true;
     Window *pw = parent ? window_of(parent) : nullptr;
     if (child && !pw)
         return 0;
@@ -350,6 +351,7 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int
         if (!w->menu && !cls->menu_name.empty())
             w->menu = LoadMenu(cls->instance, cls->menu_name.c_str());
         int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+        placed = x != CW_USEDEFAULT;
         if (x == CW_USEDEFAULT) {
             x = 16 + 24 * (default_slot % 6);
             y = 16 + 24 * (default_slot % 6);
@@ -370,6 +372,7 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int
         surface_fit(w);
         w->display_id = the_display()->create_surface(w->surface.get(), x, y, w->text.c_str(),
                                                       (style & WS_CAPTION) == WS_CAPTION);
+        tell_desktop(w, placed);
     }
 
     CREATESTRUCT cs{};
