@@ -37,8 +37,7 @@ enum class EventType {
     expose,       // the display lost the pixels of a rectangle (x, y, width, height); present it again
     focus_in,
     focus_out,
-    moved,        // the window manager moved the window: x, y its new screen position; width, height
-                  // its new surface size when the manager resized it, else 0
+    moved,        // the window manager moved the window: x, y its new screen position
 };
 
 // Shift, Control and Alt held at the time of an event.
@@ -64,7 +63,6 @@ struct Event {
 // its pixels. A display without a window manager ignores it.
 struct WindowHints {
     const char *program = nullptr; // the program's name ("wkerfa"): WM_CLASS wkerfa/Wkerfa
-    bool resizable = false;        // else the size is fixed (minimum = maximum)
     bool placed = true;            // the program chose the position; else the manager places it
     int owner = 0;                 // the surface it belongs to (a dialog's owner), 0 for none
     bool dialog = false;

@@ -43,7 +43,6 @@ struct XSurface {
     // Where the layer has the window (the surface's top left on the screen).
     int x = 0, y = 0;
     bool decorated = false;
-    bool resizable = false;
     bool placed = true;
     // The surface's own frame and caption, hidden while a window manager
     // decorates the window: the X window shows the surface without them.
@@ -220,7 +219,6 @@ public:
         XSurface *s = find(id);
         if (!s)
             return;
-        s->resizable = hints.resizable;
         s->placed = hints.placed;
         s->crop = {0, 0, 0, 0};
         if (s->decorated && manager_running())
@@ -346,6 +344,17 @@ private:
         Atom type = atom(hints.dialog ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
         XChangeProperty(dpy_, s.window, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
                         (const unsigned char *)&type, 1);
+        // The manager's buttons are those the window has: no maximise for a
+        // window of fixed size, and a dialog is only moved and closed.
+        enum : long { func_move = 4, func_minimise = 8, func_close = 32 };
+        enum : long { deco_border = 2, deco_title = 8, deco_menu = 16, deco_minimise = 32 };
+        long motif[5] = {1 | 2, func_move | func_close, deco_border | deco_title | deco_menu, 0, 0};
+        if (!hints.dialog) {
+            motif[1] |= func_minimise;
+            motif[2] |= deco_minimise;
+        }
+        XChangeProperty(dpy_, s.window, atom("_MOTIF_WM_HINTS"), atom("_MOTIF_WM_HINTS"), 32, PropModeReplace,
+                        (const unsigned char *)motif, 5);
         if (!hints.icon.empty()) {
             std::vector<unsigned long> icon(hints.icon.begin(), hints.icon.end());
             XChangeProperty(dpy_, s.window, atom("_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
@@ -354,9 +363,10 @@ private:
     }
 
     // The X window over the visible part of the surface, with the size
-    // hints that go with it: a window that cannot be resized has its size
-    // as both minimum and maximum; a position the program left to the
-    // system is the manager's to choose.
+    // hints that go with it: the size is fixed (minimum = maximum), since
+    // the layer lays its windows out once and the manager could only add an
+    // empty margin; a position the program left to the system is the
+    // manager's to choose.
     void place(XSurface &s)
     {
         const Rect &c = s.crop;
@@ -367,11 +377,9 @@ private:
             hints.x = s.x + c.left;
             hints.y = s.y + c.top;
         }
-        if (!s.resizable) {
-            hints.flags |= PMinSize | PMaxSize;
-            hints.min_width = hints.max_width = w;
-            hints.min_height = hints.max_height = h;
-        }
+        hints.flags |= PMinSize | PMaxSize;
+        hints.min_width = hints.max_width = w;
+        hints.min_height = hints.max_height = h;
         XSetWMNormalHints(dpy_, s.window, &hints);
         if (s.placed || !s.mapped)
             XMoveResizeWindow(dpy_, s.window, s.x + c.left, s.y + c.top, (unsigned)w, (unsigned)h);
@@ -379,8 +387,7 @@ private:
             XResizeWindow(dpy_, s.window, (unsigned)w, (unsigned)h);
     }
 
-    // The window moved or was resized by the manager: the layer hears of
-    // the surface's new place and, for a window that can be resized, size.
+    // The window moved: the layer hears of the surface's new place.
     bool configured(const XConfigureEvent &x, Event *e)
     {
         XSurface *s = find(e->surface);
@@ -394,10 +401,6 @@ private:
         e->type = EventType::moved;
         e->x = s->x;
         e->y = s->y;
-        if (s->resizable) {
-            e->width = x.width + s->crop.left + s->crop.right;
-            e->height = x.height + s->crop.top + s->crop.bottom;
-        }
         return true;
     }
 

@@ -1,6 +1,5 @@
 // What the layer tells the desktop about a top-level window when it makes
-// it: the program it belongs to, whether it can be resized, whether the
-// program placed it, its owner, its icon at every desktop size, and the
+// it: the program it belongs to, whether the program placed it, its owner, its icon at every desktop size, and the
 // frame and caption a window manager's decoration stands in for. The
 // display passes this on to a window manager, or ignores it.
 #include <cctype>
@@ -22,7 +21,6 @@ void tell_desktop(Window *w, bool placed)
     std::string name = program_name(inst ? inst->module : nullptr);
     display::WindowHints hints;
     hints.program = name.empty() ? nullptr : name.c_str();
-    hints.resizable = (w->style & WS_THICKFRAME) != 0;
     hints.placed = placed;
     Window *owner = w->owner ? window_of(w->owner) : nullptr;
     hints.owner = owner ? owner->display_id : 0;

@@ -248,9 +248,6 @@ void process_event(const display::Event &e)
         if (Window *top = top_by_display(e.surface)) {
             int w = top->rect.right - top->rect.left, h = top->rect.bottom - top->rect.top;
             SetRect(&top->rect, e.x, e.y, e.x + w, e.y + h);
-            // The window manager resized a window that can be resized.
-            if (e.width > 0 && e.height > 0 && (e.width != w || e.height != h))
-                SetWindowPos(top->handle, 0, 0, 0, e.width, e.height, SWP_NOMOVE | SWP_NOZORDER);
         }
         break;
     default:

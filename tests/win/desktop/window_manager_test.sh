@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# The window programs under a real window manager: Xvfb with openbox, each
+# program started on a file as a file manager's "Open with" starts it. The
+# manager's view of the main window (xprop: WM_CLASS, _NET_WM_NAME,
+# _NET_WM_PID, WM_CLIENT_MACHINE, _NET_WM_ICON at every size, fixed size),
+# exactly one title bar (the top rows of our window hold no caption of our
+# own), and a dialog or message box transient for the main window, of the
+# dialog type, inside the screen and centred on its owner. Screenshots are kept.
+#
+# Usage: window_manager_test.sh WKERFA WMENDRA KERFA ARTEFACT-DIRECTORY
+# Exits 77 (skipped) when a tool is missing.
+set -euo pipefail
+
+wkerfa="$(realpath "$1")" wmendra="$(realpath "$2")" kerfa="$(realpath "$3")" artefacts="$(realpath -m "$4")"
+for tool in Xvfb openbox xdotool xprop xwininfo import convert; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+mkdir -p "$artefacts"
+
+work="$(mktemp -d /tmp/kerfa_wm.XXXXXX)"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+status=0
+fail() { echo "FAIL: $*"; status=1; }
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+
+mkdir -p "$work/set"
+head -c 1500001 /dev/urandom >"$work/set/source.bin"
+(cd "$work/set" && "$kerfa" source.bin disk 700000 >/dev/null)
+printf 'not a piece' >"$work/set/notes.txt"
+
+# The window of a title, waited for.
+window_of() {
+  local id=""
+  for _ in $(seq 150); do
+    id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)"
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  echo "$id"
+}
+
+# Pixels of a colour in a screenshot's area: WxH+X+Y.
+count_colour() {
+  convert "$1" -crop "$2" +repage -fill black +opaque "$3" -fill white -opaque "$3" \
+    -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+
+check_program() {
+  local program="$1" path="$2" title="$3" file="$4" class="$5" box_title="$6" centred="$7"
+  shift 7
+  (cd "$work" && exec "$path" "$work/set/$file") &
+  local pid=$!
+  pids+=($pid)
+  local main
+  main="$(window_of "$title")"
+  [ -n "$main" ] || { fail "$program: no window titled $title"; return; }
+  sleep 0.5
+  local props
+  props="$(xprop -len 1000000 -id "$main")"
+  grep -q "^WM_CLASS(STRING) = \"$program\", \"$class\"\$" <<<"$props" || fail "$program: WM_CLASS"
+  grep -q "^_NET_WM_NAME(UTF8_STRING) = \"$title\"\$" <<<"$props" || fail "$program: _NET_WM_NAME"
+  grep -q "^_NET_WM_PID(CARDINAL) = $pid\$" <<<"$props" || fail "$program: _NET_WM_PID"
+  grep -q "^WM_CLIENT_MACHINE(STRING) = \"$(hostname)\"\$" <<<"$props" || fail "$program: WM_CLIENT_MACHINE"
+  for size in 16 24 32 48 64 128 256; do
+    grep -q "Icon ($size x $size)" <<<"$props" || fail "$program: no $size-pixel _NET_WM_ICON"
+  done
+  grep -q "program specified minimum size" <<<"$props" && grep -q "program specified maximum size" <<<"$props" ||
+    fail "$program: no fixed size hints"
+  grep -q "user specified location" <<<"$props" && fail "$program: main window at a fixed position"
+
+  # The manager's frame is the only title bar: our active caption's blue
+  # is nowhere in the top rows of our window.
+  xdotool windowactivate --sync "$main" 2>/dev/null || true
+  sleep 0.3
+  import -window "$main" "$artefacts/${program}_managed.png"
+  local width
+  width="$(xwininfo -id "$main" | sed -n 's/^ *Width: //p')"
+  [ "$(count_colour "$artefacts/${program}_managed.png" "${width}x20+0+0" 'rgb(0,0,128)')" = 0 ] ||
+    fail "$program: a caption of our own under the manager's"
+
+  # A report: its box belongs to the main window, is a dialog, lies on the
+  # screen and is centred on the main window.
+  "$@"
+  local box
+  box="$(window_of "$box_title")"
+  if [ -z "$box" ]; then
+    fail "$program: no message box"
+  else
+    import -window root "$artefacts/${program}_message_box.png"
+    xprop -id "$box" WM_TRANSIENT_FOR | grep -q "$(printf '0x%x' "$main")" || fail "$program: box not transient for the main window"
+    xprop -id "$box" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG || fail "$program: box not a dialog"
+    local geometry
+    geometry="$(xwininfo -id "$box"; xwininfo -id "$main")"
+    read -r bx by bw bh mx my mw mh < <(awk '/Absolute upper-left X/{print $4} /Absolute upper-left Y/{print $4}
+                                               /^ *Width/{print $2} /^ *Height/{print $2}' <<<"$geometry" |
+                                        awk 'NR<=2{p[NR]=$1} NR==3||NR==4{q[NR]=$1} NR>4{r[NR]=$1}
+                                             END{print p[1],p[2],q[3],q[4],r[5],r[6],r[7],r[8]}')
+    [ "$bx" -ge 0 ] && [ "$by" -ge 0 ] && [ $((bx + bw)) -le 1024 ] && [ $((by + bh)) -le 768 ] ||
+      fail "$program: box at $bx,$by ${bw}x$bh leaves the screen"
+    local dx=$(((bx + bw / 2) - (mx + mw / 2))) dy=$(((by + bh / 2) - (my + mh / 2)))
+    if [ "$centred" = yes ]; then
+      [ "${dx#-}" -le 30 ] && [ "${dy#-}" -le 30 ] || fail "$program: box not centred on its owner ($dx, $dy)"
+    fi
+    xdotool key Return
+  fi
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
+# The reports: Accept with the output pattern still in place opens the
+# "Error" dialog, centred on the main window; a file that is not a piece
+# typed in opens a message box (placed by the message box's own rule).
+press_accept() { xdotool key --delay 80 Tab Tab Tab Tab Tab space; }
+type_other_file() {
+  xdotool key --delay 50 End shift+Home Delete
+  xdotool type --delay 60 'notes.txt'
+}
+check_program wkerfa "$wkerfa" "Kerfa File" source.bin Wkerfa Error yes press_accept
+check_program wmendra "$wmendra" "Mendra File" disk.002 Wmendra "Mendra File Message" no type_other_file
+exit $status
