@@ -165,6 +165,9 @@ void invalidate_uncovered(Window *parent, const RECT *rect, HWND gone);
 // The first window of the task that waits for WM_PAINT, 0 when none.
 HWND next_to_paint(Task *task);
 void clear_update(Window *w);
+// The window goes away: its open contexts (a destroy inside WM_PAINT) draw
+// nowhere from now on.
+void forget_contexts(Window *w);
 void present_window(Window *w, const display::Rect &r);
 // A context on the whole window, frame included.
 HDC window_dc(Window *w);
