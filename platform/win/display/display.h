@@ -82,6 +82,8 @@ public:
     // Screen size in pixels.
     virtual int screen_width() = 0;
     virtual int screen_height() = 0;
+    // The screen's dots per inch, which sets the layer's scale.
+    virtual double dpi() { return 96.0; }
 
     // A window for a surface at a screen position; answers its id (from 1),
     // 0 on failure. The surface's pixels stay the layer's; the display reads

@@ -155,6 +155,19 @@ public:
     int screen_width() override { return DisplayWidth(dpy_, screen_); }
     int screen_height() override { return DisplayHeight(dpy_, screen_); }
 
+    // Xft.dpi of the X resources, which desktops set for their scale;
+    // else the screen's physical density.
+    double dpi() override
+    {
+        if (const char *xft = XGetDefault(dpy_, "Xft", "dpi")) {
+            double value = std::strtod(xft, nullptr);
+            if (value > 0)
+                return value;
+        }
+        int mm = DisplayWidthMM(dpy_, screen_);
+        return mm > 0 ? DisplayWidth(dpy_, screen_) * 25.4 / mm : 96.0;
+    }
+
     int create_surface(const Surface *surface, int x, int y, const char *title, bool decorated) override
     {
         XSetWindowAttributes a{};

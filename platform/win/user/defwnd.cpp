@@ -53,12 +53,15 @@ void raised_box(HDC hdc, int l, int t, int r, int b)
     fill(hdc, r - 2, t + 1, r - 1, b - 1, COLOR_BTNSHADOW);
 }
 
-// A solid triangle of rows pointing up (dir -1) or down (dir 1), centred.
+// A solid triangle of rows pointing up (dir -1) or down (dir 1), centred,
+// as large as the layer's scale makes the box around it.
 void triangle(HDC hdc, int cx, int cy, int dir)
 {
-    for (int i = 0; i < 4; i++) {
-        int y = cy + dir * (i - 2);
-        fill(hdc, cx - (3 - i), y, cx + (3 - i) + 1, y + 1, COLOR_BTNTEXT);
+    int rows = gdi::scaled(4);
+    for (int i = 0; i < rows; i++) {
+        int y = cy + dir * (i - rows / 2);
+        int half = rows - 1 - i;
+        fill(hdc, cx - half, y, cx + half + 1, y + 1, COLOR_BTNTEXT);
     }
 }
 

@@ -61,11 +61,11 @@ int frame_of(const Window *w)
 {
     DWORD s = w->style;
     if (s & WS_THICKFRAME)
-        return 4;
+        return GetSystemMetrics(SM_CXFRAME);
     if ((s & WS_CAPTION) == WS_DLGFRAME || dialog_modal_frame(w))
-        return 4;
+        return GetSystemMetrics(SM_CXDLGFRAME);
     if (s & (WS_BORDER | WS_DLGFRAME))
-        return 1;
+        return GetSystemMetrics(SM_CXBORDER);
     return 0;
 }
 
