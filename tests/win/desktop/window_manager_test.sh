@@ -5,14 +5,16 @@
 # _NET_WM_PID, WM_CLIENT_MACHINE, _NET_WM_ICON at every size, fixed size),
 # exactly one title bar (the top rows of our window hold no caption of our
 # own), and a dialog or message box transient for the main window, of the
-# dialog type, inside the screen and centred on its owner. Screenshots are kept.
+# dialog type, inside the screen and centred on its owner. Then the scale:
+# at 192 dpi (Xft.dpi or the screen's density) the main window is twice as
+# large, at an Xft.dpi of 144 one and a half times. Screenshots are kept.
 #
 # Usage: window_manager_test.sh WKERFA WMENDRA KERFA ARTEFACT-DIRECTORY
 # Exits 77 (skipped) when a tool is missing.
 set -euo pipefail
 
 wkerfa="$(realpath "$1")" wmendra="$(realpath "$2")" kerfa="$(realpath "$3")" artefacts="$(realpath -m "$4")"
-for tool in Xvfb openbox xdotool xprop xwininfo import convert; do
+for tool in Xvfb openbox xdotool xprop xwininfo xrdb import convert; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 mkdir -p "$artefacts"
@@ -27,17 +29,21 @@ trap cleanup EXIT
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
+# A desktop of its own: Xvfb at a density, with openbox, DISPLAY set to it.
+start_desktop() {
+  local dpi="$1" screen="$2" number="$work/display.$1.$2"
+  Xvfb -displayfd 3 -dpi "$dpi" -screen 0 "${screen}x24" -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 50); do [ -s "$number" ] && break; sleep 0.1; done
+  [ -s "$number" ] || { echo "Xvfb did not start"; exit 1; }
+  export DISPLAY=":$(head -n 1 "$number")"
+  openbox >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+}
 
 mkdir -p "$work/set"
 head -c 1500001 /dev/urandom >"$work/set/source.bin"
@@ -131,6 +137,40 @@ type_other_file() {
   xdotool key --delay 50 End shift+Home Delete
   xdotool type --delay 60 'notes.txt'
 }
+start_desktop 96 1024x768
 check_program wkerfa "$wkerfa" "Kerfa File" source.bin Wkerfa Error yes press_accept
 check_program wmendra "$wmendra" "Mendra File" disk.002 Wmendra "Mendra File Message" no type_other_file
+
+# The scale follows Xft.dpi, else the screen's density, unless KERFA_SCALE
+# says otherwise: the main window's size against the one at 96 dpi.
+size_at() {
+  local scale="$1" shot="${2:-}"
+  (cd "$work" && KERFA_SCALE="$scale" exec "$wkerfa" "$work/set/source.bin") &
+  local pid=$!
+  pids+=($pid)
+  local main
+  main="$(window_of "Kerfa File")"
+  if [ -n "$main" ]; then
+    sleep 0.3
+    [ -n "$shot" ] && import -window "$main" "$artefacts/$shot"
+    xwininfo -id "$main" | awk '/^ *Width/{w=$2} /^ *Height/{h=$2} END{print w, h}'
+  fi
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+read -r base_w base_h < <(size_at "")
+while read -r dpi xft scale factor name; do
+  start_desktop "$dpi" 3840x2160
+  [ "$xft" = - ] || echo "Xft.dpi: $xft" | xrdb -merge
+  [ "$scale" = - ] && scale=""
+  read -r w h < <(size_at "$scale" "wkerfa_$name.png")
+  awk -v w="$w" -v h="$h" -v bw="$base_w" -v bh="$base_h" -v f="$factor" \
+    'BEGIN { exit !(w >= bw * f * 0.92 && w <= bw * f * 1.08 && h >= bh * f * 0.92 && h <= bh * f * 1.08) }' ||
+    fail "$name: ${w}x$h against ${base_w}x$base_h at 96 dpi, not $factor times"
+done <<'ROWS'
+192 192 - 2 xft_192
+192 - - 2 density_192
+96 144 - 1.5 xft_144
+192 192 1 1 kerfa_scale_1
+ROWS
 exit $status

@@ -112,6 +112,61 @@ TEST_F(Start, OpenedWithAFileChoosesIt)
     }
 }
 
+// The main window's outer size and whether every text fits the control that
+// shows it, the way the user sees them.
+struct window_look {
+    int width, height;
+    bool texts_fit;
+};
+
+window_look look_of(HWND main)
+{
+    RECT outer;
+    GetWindowRect(main, &outer);
+    window_look look{outer.right - outer.left, outer.bottom - outer.top, true};
+    for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        std::string text = driver_text(child);
+        HDC hdc = GetDC(child);
+        SelectObject(hdc, (HGDIOBJ)SendMessage(child, WM_GETFONT, 0, 0L));
+        DWORD extent = GetTextExtent(hdc, text.c_str(), (int)text.size());
+        ReleaseDC(child, hdc);
+        RECT client;
+        GetClientRect(child, &client);
+        if (LOWORD(extent) > client.right || HIWORD(extent) > client.bottom)
+            look.texts_fit = false;
+    }
+    return look;
+}
+
+TEST_F(Start, TheWindowGrowsWithTheScale)
+{
+    retype(0, "C:\\SUB\\");
+    window_look normal = look_of(main);
+    EXPECT_TRUE(normal.texts_fit);
+    struct row {
+        const char *scale;
+        double factor;
+    } rows[] = {{"2", 2.0}, {"1.5", 1.5}, {"3", 3.0}, {"9", 1.0}, {"x", 1.0}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.scale);
+        setenv("KERFA_SCALE", r.scale, 1);
+        driver_reset(); // a new display chooses the scale
+        unsetenv("KERFA_SCALE");
+        ASSERT_EQ(dos_reset(("C=" + host("c")).c_str(), host("c").c_str()), 1);
+        task = driver_start(WINMAIN, &module_resources);
+        main = driver_main_window(task);
+        retype(0, "C:\\SUB\\");
+        window_look scaled = look_of(main);
+        EXPECT_NEAR(scaled.width, normal.width * r.factor, normal.width * r.factor * 0.08);
+        EXPECT_NEAR(scaled.height, normal.height * r.factor, normal.height * r.factor * 0.08);
+        EXPECT_TRUE(scaled.texts_fit);
+        if (r.factor == 2.0) {
+            EXPECT_TRUE(driver_snapshot(main, ARTEFACT_DIR "/headless_main_scale_2.png"));
+        }
+    }
+    driver_reset();
+}
+
 using Panes = WkerfaTest;
 
 TEST_F(Panes, TypedPaths)
