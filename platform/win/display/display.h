@@ -96,6 +96,9 @@ public:
     virtual void set_title(int id, const char *title) = 0;
     // Before the window is first shown.
     virtual void set_hints(int, const WindowHints &) {}
+    // The window becomes an icon: the window manager's, or, with none, a
+    // small window of the display's own whose click brings it back.
+    virtual void iconify(int) {}
     virtual void show(int id, bool visible) = 0;
     // Input focus to this window (when the layer activates it).
     virtual void raise_and_focus(int id) = 0;

@@ -47,6 +47,13 @@ struct XSurface {
     // The surface's own frame and caption, hidden while a window manager
     // decorates the window: the X window shows the surface without them.
     Rect crop{0, 0, 0, 0}; // left, top, right, bottom widths
+    // The icon at every size the layer gave (width, height, pixels...), and
+    // the display's own icon window while the window is an icon without a
+    // window manager: its pixels and where the icon is drawn from.
+    std::vector<uint32_t> icons;
+    Window icon_window = 0;
+    std::vector<uint32_t> icon_pixels;
+    int icon_size = 0;
 };
 
 unsigned virtual_key(KeySym k)
@@ -233,11 +240,27 @@ public:
         if (!s)
             return;
         s->placed = hints.placed;
+        s->icons = hints.icon;
         s->crop = {0, 0, 0, 0};
         if (s->decorated && manager_running())
             s->crop = {hints.frame_left, hints.frame_top, hints.frame_right, hints.frame_bottom};
         tell_manager(*s, hints);
         place(*s);
+    }
+
+    void iconify(int id) override
+    {
+        XSurface *s = find(id);
+        if (!s || !s->mapped)
+            return;
+        if (manager_running()) {
+            XIconifyWindow(dpy_, s->window, screen_);
+        } else {
+            XUnmapWindow(dpy_, s->window);
+            s->mapped = false;
+            make_icon_window(*s);
+        }
+        XFlush(dpy_);
     }
 
     void show(int id, bool visible) override
@@ -394,10 +417,7 @@ private:
         hints.min_width = hints.max_width = w;
         hints.min_height = hints.max_height = h;
         XSetWMNormalHints(dpy_, s.window, &hints);
-        if (s.placed || !s.mapped)
-            XMoveResizeWindow(dpy_, s.window, s.x + c.left, s.y + c.top, (unsigned)w, (unsigned)h);
-        else
-            XResizeWindow(dpy_, s.window, (unsigned)w, (unsigned)h);
+        XMoveResizeWindow(dpy_, s.window, s.x + c.left, s.y + c.top, (unsigned)w, (unsigned)h);
     }
 
     // The window moved: the layer hears of the surface's new place.
@@ -468,6 +488,78 @@ private:
         if (s.window)
             XDestroyWindow(dpy_, s.window);
         s.window = 0;
+        if (s.icon_window)
+            XDestroyWindow(dpy_, s.icon_window);
+        s.icon_window = 0;
+    }
+
+    // Without a window manager an iconified window leaves its icon at the
+    // bottom of the screen, in a row with the others, as on the Windows 3.1
+    // desktop; a click on it brings the window back. The icon is the
+    // layer's size nearest to 32 pixels at the screen's density.
+    void make_icon_window(XSurface &s)
+    {
+        int want = (int)(32 * std::max(1.0, dpi() / 96.0) + 0.5), best = 0;
+        size_t at = 0, best_at = 0;
+        while (at + 2 <= s.icons.size()) {
+            int size = (int)s.icons[at];
+            if (!best || std::abs(size - want) < std::abs(best - want)) {
+                best = size;
+                best_at = at + 2;
+            }
+            at += 2 + (size_t)size * s.icons[at + 1];
+        }
+        if (!best)
+            return;
+        s.icon_size = best;
+        s.icon_pixels.assign((size_t)best * best, 0xC0C0C0);
+        for (size_t i = 0; i < s.icon_pixels.size(); i++)
+            if (s.icons[best_at + i] >> 24)
+                s.icon_pixels[i] = s.icons[best_at + i] & 0xFFFFFF;
+        int place = 0;
+        for (auto &[id, other] : surfaces_)
+            if (other.icon_window)
+                place++;
+        XSetWindowAttributes a{};
+        a.background_pixel = 0xC0C0C0;
+        a.override_redirect = True;
+        a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask;
+        int gap = best / 2;
+        s.icon_window = XCreateWindow(dpy_, RootWindow(dpy_, screen_), gap + place * (best + gap),
+                                      screen_height() - best - gap, (unsigned)best, (unsigned)best, 0, CopyFromParent,
+                                      InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect | CWEventMask, &a);
+        XMapRaised(dpy_, s.icon_window);
+    }
+
+    void draw_icon_window(XSurface &s)
+    {
+        XImage *image = XCreateImage(dpy_, visual_, (unsigned)depth_, ZPixmap, 0, (char *)s.icon_pixels.data(),
+                                     (unsigned)s.icon_size, (unsigned)s.icon_size, 32, 0);
+        if (!image)
+            return;
+        XPutImage(dpy_, s.icon_window, gc_, image, 0, 0, 0, 0, (unsigned)s.icon_size, (unsigned)s.icon_size);
+        image->data = nullptr;
+        XDestroyImage(image);
+    }
+
+    // An event on an icon window of ours: drawn, or the window restored.
+    bool icon_event(const XEvent &x)
+    {
+        for (auto &[id, s] : surfaces_) {
+            if (!s.icon_window || s.icon_window != x.xany.window)
+                continue;
+            if (x.type == Expose) {
+                draw_icon_window(s);
+            } else if (x.type == ButtonRelease) {
+                XDestroyWindow(dpy_, s.icon_window);
+                s.icon_window = 0;
+                XMapRaised(dpy_, s.window);
+                s.mapped = true;
+                s.dirty = {0, 0, s.surface->width, s.surface->height};
+            }
+            return true;
+        }
+        return false;
     }
 
     // An image over the surface's own pixels, which are 0x00RRGGBB words:
@@ -527,6 +619,8 @@ private:
     bool translate(XEvent &x, Event *e)
     {
         *e = Event();
+        if (icon_event(x))
+            return false;
         e->surface = id_of(x.xany.window);
         e->time = now();
         if (!e->surface)

@@ -177,6 +177,9 @@ void paint_frame(Window *w);
 int hit_test(Window *w, int x, int y); // surface coordinates
 LRESULT nonclient_button(Window *w, UINT message, int hit, int x, int y);
 void scroll_mouse(Window *w, UINT message, int x, int y);
+// While a caption is dragged, the mouse moves its window and the release
+// ends the drag; true when the event was taken so.
+bool caption_dragging(const display::Event &e);
 Window *scroll_dragging();
 
 // ---- menu.cpp ----
