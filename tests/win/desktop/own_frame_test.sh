@@ -14,30 +14,12 @@ for tool in Xvfb xdotool xwininfo import convert; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 mkdir -p "$artefacts"
-work="$(mktemp -d /tmp/kerfa_frame.XXXXXX)"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-status=0
-fail() { echo "FAIL: $*"; status=1; }
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
+. "$(dirname "$0")/desktop_session.sh"
+start_desktop 96 1024x768
 
 (cd "$work" && exec "$wkerfa") &
 pids+=($!)
-main=""
-for _ in $(seq 150); do
-  main="$(xdotool search --onlyvisible --name '^Kerfa File$' 2>/dev/null | head -n 1 || true)"
-  [ -n "$main" ] && break
-  sleep 0.1
-done
+main="$(window_of "Kerfa File")"
 [ -n "$main" ] || { echo "no window titled Kerfa File"; exit 1; }
 sleep 0.5
 
@@ -46,8 +28,7 @@ mapped() { xwininfo -id "$main" | grep -q 'Map State: IsViewable'; }
 
 import -window "$main" "$artefacts/own_frame.png"
 read -r x y width < <(where)
-navy="$(convert "$artefacts/own_frame.png" -crop "${width}x20+0+4" +repage -fill black +opaque 'rgb(0,0,128)' \
-        -fill white -opaque 'rgb(0,0,128)' -format '%[fx:int(mean*w*h+0.5)]' info:)"
+navy="$(count_colour "$artefacts/own_frame.png" "${width}x20+0+4" 'rgb(0,0,128)')"
 [ "$navy" -gt 1000 ] || fail "no caption of our own ($navy caption pixels)"
 
 # The caption, grabbed between the system-menu box and the title, moves the

@@ -19,53 +19,12 @@ for tool in Xvfb openbox xdotool xprop xwininfo xrdb import convert; do
 done
 mkdir -p "$artefacts"
 
-work="$(mktemp -d /tmp/kerfa_wm.XXXXXX)"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-status=0
-fail() { echo "FAIL: $*"; status=1; }
-
-# A desktop of its own: Xvfb at a density, with openbox, DISPLAY set to it.
-start_desktop() {
-  local dpi="$1" screen="$2" number="$work/display.$1.$2"
-  Xvfb -displayfd 3 -dpi "$dpi" -screen 0 "${screen}x24" -nolisten tcp 3>"$number" >/dev/null 2>&1 &
-  pids+=($!)
-  for _ in $(seq 50); do [ -s "$number" ] && break; sleep 0.1; done
-  [ -s "$number" ] || { echo "Xvfb did not start"; exit 1; }
-  export DISPLAY=":$(head -n 1 "$number")"
-  openbox >/dev/null 2>&1 &
-  pids+=($!)
-  for _ in $(seq 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-  done
-}
+. "$(dirname "$0")/desktop_session.sh"
 
 mkdir -p "$work/set"
 head -c 1500001 /dev/urandom >"$work/set/source.bin"
 (cd "$work/set" && "$kerfa" source.bin disk 700000 >/dev/null)
 printf 'not a piece' >"$work/set/notes.txt"
-
-# The window of a title, waited for.
-window_of() {
-  local id=""
-  for _ in $(seq 150); do
-    id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)"
-    [ -n "$id" ] && break
-    sleep 0.1
-  done
-  echo "$id"
-}
-
-# Pixels of a colour in a screenshot's area: WxH+X+Y.
-count_colour() {
-  convert "$1" -crop "$2" +repage -fill black +opaque "$3" -fill white -opaque "$3" \
-    -format '%[fx:int(mean*w*h+0.5)]' info:
-}
 
 check_program() {
   local program="$1" path="$2" title="$3" file="$4" class="$5" box_title="$6" centred="$7"
@@ -137,7 +96,7 @@ type_other_file() {
   xdotool key --delay 50 End shift+Home Delete
   xdotool type --delay 60 'notes.txt'
 }
-start_desktop 96 1024x768
+start_desktop 96 1024x768 openbox
 check_program wkerfa "$wkerfa" "Kerfa File" source.bin Wkerfa Error yes press_accept
 check_program wmendra "$wmendra" "Mendra File" disk.002 Wmendra "Mendra File Message" no type_other_file
 
@@ -160,7 +119,7 @@ size_at() {
 }
 read -r base_w base_h < <(size_at "")
 while read -r dpi xft scale factor name; do
-  start_desktop "$dpi" 3840x2160
+  start_desktop "$dpi" 3840x2160 openbox
   [ "$xft" = - ] || echo "Xft.dpi: $xft" | xrdb -merge
   [ "$scale" = - ] && scale=""
   read -r w h < <(size_at "$scale" "wkerfa_$name.png")
