@@ -4,10 +4,14 @@
 // a second, only the changed rectangle; keys, buttons, motion and the
 // window manager's close box come back as display events, keys as Windows
 // virtual-key codes. Focus changes on the desktop are reported but do not
-// change the program's own focus.
+// change the program's own focus. A window manager learns each window's
+// class, process, icon, fixed size, owner and type; while one runs, its
+// decoration takes the place of our frame and caption, which the X window
+// leaves out (the surface keeps them, so the layer's sizes stay as they
+// are). The screen's density for the layer's scale comes from Xft.dpi.
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
