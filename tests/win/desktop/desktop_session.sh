@@ -10,6 +10,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# A command that fails outside a check says where, rather than ending the
+# test without a word.
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND"' ERR
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 
@@ -30,11 +33,13 @@ start_desktop() {
   done
 }
 
-# The visible window of a title, waited for; empty when none came.
+# The visible window of a title, of one process when its id is given,
+# waited for; empty when none came.
 window_of() {
-  local id=""
-  for _ in $(seq 150); do
-    id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)"
+  local id="" of=()
+  [ -n "${2:-}" ] && of=(--pid "$2")
+  for _ in $(seq 300); do
+    id="$(xdotool search --onlyvisible "${of[@]}" --name "^$1\$" 2>/dev/null | head -n 1 || true)"
     [ -n "$id" ] && break
     sleep 0.1
   done

@@ -33,8 +33,12 @@ check_program() {
   local pid=$!
   pids+=($pid)
   local main
-  main="$(window_of "$title")"
-  [ -n "$main" ] || { fail "$program: no window titled $title"; return; }
+  main="$(window_of "$title" "$pid")"
+  if [ -z "$main" ]; then
+    fail "$program: no window titled $title ($(kill -0 "$pid" 2>/dev/null && echo running || echo ended);" \
+         "windows: $(xdotool search --name . getwindowname %@ 2>/dev/null | tr '\n' ',' || true))"
+    return
+  fi
   sleep 0.5
   local props
   props="$(xprop -len 1000000 -id "$main")"
@@ -108,7 +112,7 @@ size_at() {
   local pid=$!
   pids+=($pid)
   local main
-  main="$(window_of "Kerfa File")"
+  main="$(window_of "Kerfa File" "$pid")"
   if [ -n "$main" ]; then
     sleep 0.3
     [ -n "$shot" ] && import -window "$main" "$artefacts/$shot"
@@ -117,12 +121,12 @@ size_at() {
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }
-read -r base_w base_h < <(size_at "")
+read -r base_w base_h < <(size_at "") || fail "no main window at 96 dpi"
 while read -r dpi xft scale factor name; do
   start_desktop "$dpi" 3840x2160 openbox
   [ "$xft" = - ] || echo "Xft.dpi: $xft" | xrdb -merge
   [ "$scale" = - ] && scale=""
-  read -r w h < <(size_at "$scale" "wkerfa_$name.png")
+  read -r w h < <(size_at "$scale" "wkerfa_$name.png") || { fail "$name: no main window"; continue; }
   awk -v w="$w" -v h="$h" -v bw="$base_w" -v bh="$base_h" -v f="$factor" \
     'BEGIN { exit !(w >= bw * f * 0.92 && w <= bw * f * 1.08 && h >= bh * f * 0.92 && h <= bh * f * 1.08) }' ||
     fail "$name: ${w}x$h against ${base_w}x$base_h at 96 dpi, not $factor times"
