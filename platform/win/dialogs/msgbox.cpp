@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/win/dialogs/dialog_internal.h"
+#include "platform/win/gdi/gdi_internal.h"
 
 namespace {
 
@@ -100,7 +101,8 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         text_w = std::max(text_w, (int)LOWORD(GetTextExtent(0, l.c_str(), (int)l.size())));
     int text_h = (int)lines.size() * line_h;
     LPCSTR icon = icon_of(type);
-    const int margin = 16, icon_size = 32, button_w = 64, button_h = 24, gap = 12;
+    const int margin = gdi::scaled(16), icon_size = GetSystemMetrics(SM_CXICON), button_w = gdi::scaled(64),
+              button_h = gdi::scaled(24), gap = gdi::scaled(12);
     std::vector<Button> buttons = buttons_of(type);
     int row_w = (int)buttons.size() * button_w + ((int)buttons.size() - 1) * gap;
     int text_x = margin + (icon ? icon_size + margin : 0);
