@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What a package of the window programs puts on the desktop: installs the
 # build into a scratch prefix and checks the icons at every size of the
-# hicolor layout (PNG files of exactly that size), the desktop entries
+# hicolor layout (PNG files of exactly that size, the larger ones the
+# 32-pixel picture grown without blur), the desktop entries
 # (desktop-file-validate, when installed) and the piece file type
 # (update-mime-database, when installed, compiles it, and gio finds the type
 # of a piece by its magic and of a first piece's name by its glob).
@@ -29,6 +30,18 @@ for program in wkerfa wmendra; do
       fail "$icon is $(png_size "$icon")"
     fi
   done
+  # Without blur: a larger icon is the 32-pixel picture with every pixel
+  # grown whole, so sampling it back gives that picture exactly.
+  if command -v compare >/dev/null; then
+    base="$share/icons/hicolor/32x32/apps/$program.png"
+    for size in 64 128 256; do
+      icon="$share/icons/hicolor/${size}x${size}/apps/$program.png"
+      [ -f "$icon" ] && [ -f "$base" ] || continue
+      convert "$icon" -sample 32x32 "$prefix/sampled.png"
+      differ="$(compare -metric AE "$prefix/sampled.png" "$base" null: 2>&1 || true)"
+      [ "$differ" = 0 ] || fail "$icon is not the 32-pixel picture grown ($differ pixels differ)"
+    done
+  fi
   entry="$share/applications/$program.desktop"
   [ -f "$entry" ] || { fail "no $entry"; continue; }
   grep -qx "Exec=$program %f" "$entry" || fail "$entry does not take a file"
