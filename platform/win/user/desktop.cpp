@@ -25,10 +25,14 @@ void tell_desktop(Window *w, bool placed)
     Window *owner = w->owner ? window_of(w->owner) : nullptr;
     hints.owner = owner ? owner->display_id : 0;
     hints.dialog = w->cls && w->cls->name == DIALOG_CLASS;
-    if ((w->style & WS_CAPTION) == WS_CAPTION) {
-        client_insets(w, &hints.frame_left, &hints.frame_top, &hints.frame_right, &hints.frame_bottom);
-        hints.frame_top -= menu_bar_height(w);
+    // A window without a caption (a menu's popup) is no window of the
+    // manager's: it has no frame to replace and no icon to show.
+    if ((w->style & WS_CAPTION) != WS_CAPTION) {
+        the_display()->set_hints(w->display_id, hints);
+        return;
     }
+    client_insets(w, &hints.frame_left, &hints.frame_top, &hints.frame_right, &hints.frame_bottom);
+    hints.frame_top -= menu_bar_height(w);
     // A dialog shows its owner's icon in the task list, as it shows none of its own.
     HICON icon = w->cls ? w->cls->icon : 0;
     if (!icon && owner && owner->cls)
