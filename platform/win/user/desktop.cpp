@@ -1,7 +1,8 @@
 // What the layer tells the desktop about a top-level window when it makes
-// it: the program it belongs to, whether the program placed it, its owner, its icon at every desktop size, and the
-// frame and caption a window manager's decoration stands in for. The
-// display passes this on to a window manager, or ignores it.
+// it: the program it belongs to, whether the program placed it, its owner,
+// its icon at every desktop size, and the frame and caption a window
+// manager's decoration stands in for. The display passes this on to a
+// window manager, or ignores it.
 #include <cctype>
 
 #include "platform/win/dialogs/dialogs.h"
