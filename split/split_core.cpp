@@ -29,6 +29,9 @@ int64_t FindFileSize(const char *name)
         return -2;
     if (!(st.st_mode & S_IRUSR))
         return -3;
+    // A pipe or a device has no size to cut by: its status says 0, or anything.
+    if (!S_ISREG(st.st_mode))
+        return -5;
     if ((uint64_t)st.st_size > 0xFFFFFFFFu)
         return -4;
     return (int64_t)st.st_size;
@@ -51,12 +54,16 @@ void report_output_error(void)
         split_ui->report("Output error = %d\n", err);
 }
 
-void report_input_error(uint32_t count)
+// An input that ends early has shrunk since its size was taken: that is no
+// system error, whatever errno holds from before.
+void report_input_error(FILE *input, uint32_t count)
 {
-    if (split_ui->error_text)
+    if (!split_ui->error_text)
+        split_ui->report("Input length = %d\n", (int)count);
+    else if (std::ferror(input))
         split_ui->report("Input error: %s\n", std::strerror(errno));
     else
-        split_ui->report("Input length = %d\n", (int)count);
+        split_ui->report("Unexpected End Of File - file is too short.");
 }
 
 // A failure before the piece loop: report it and end the program.
@@ -100,7 +107,7 @@ int copy_data(FILE *input, FILE *piece, uint32_t length, uint32_t *checksum)
         uint32_t want = rest < (uint32_t)buffersize ? rest : (uint32_t)buffersize;
         uint32_t got = fileread(filebuffer, 1, (uint16_t)want, input);
         if (got == 0) {
-            report_input_error(got);
+            report_input_error(input, got);
             return 0;
         }
         *checksum += sumof(filebuffer, got);
@@ -225,6 +232,7 @@ int doit(void)
     case -2: setup_failure("File is a directory\n"); return 0;
     case -3: setup_failure("File is not readable\n"); return 0;
     case -4: setup_failure("File is too large\n"); return 0;
+    case -5: setup_failure("File is not a regular file\n"); return 0;
     default: break;
     }
     fh.total_size = (uint32_t)size;

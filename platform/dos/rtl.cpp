@@ -2,7 +2,9 @@
 // drive table of the DOS layer when the window programs have asked for it.
 #include "platform/dos/rtl.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,4 +70,17 @@ int rtl_identity(const char *name, dev_t *dev, ino_t *ino)
     *dev = st.st_dev;
     *ino = st.st_ino;
     return 1;
+}
+
+void rtl_open_standard_streams(void)
+{
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // open takes the lowest free descriptor, which is fd itself, as the
+        // lower ones are open by now.
+        int null = open("/dev/null", O_RDWR);
+        if (null != fd && null >= 0)
+            close(null);
+    }
 }

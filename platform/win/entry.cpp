@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/dos/rtl.h"
 #include "platform/win/user/instance.h"
 #include "platform/win/user/user_internal.h"
 
@@ -35,6 +36,7 @@ int open_display()
 
 int main(int argc, char **argv)
 {
+    rtl_open_standard_streams();
     if (!open_display())
         return 1;
     HINSTANCE previous = 0;
