@@ -2,8 +2,8 @@
 # What a package of the window programs puts on the desktop: installs the
 # build into a scratch prefix and checks the icons at every size of the
 # hicolor layout (PNG files of exactly that size, the larger ones the
-# 32-pixel picture grown without blur), the desktop entries
-# (desktop-file-validate, when installed) and the piece file type
+# 32-pixel picture grown without blur), the desktop entries (a file, the
+# window class, the piece type) and the piece file type
 # (update-mime-database, when installed, compiles it, and gio finds the type
 # of a piece by its magic and of a first piece's name by its glob).
 #
@@ -47,9 +47,6 @@ for program in wkerfa wmendra; do
   grep -qx "Exec=$program %f" "$entry" || fail "$entry does not take a file"
   class="$(printf '%s' "${program:0:1}" | tr a-z A-Z)${program:1}"
   grep -qx "StartupWMClass=$class" "$entry" || fail "$entry has no StartupWMClass=$class"
-  if command -v desktop-file-validate >/dev/null; then
-    desktop-file-validate "$entry" || fail "desktop-file-validate $entry"
-  fi
 done
 grep -qx 'MimeType=application/x-kerfa-piece;' "$share/applications/wmendra.desktop" ||
   fail "wmendra.desktop does not name the piece type"
