@@ -47,9 +47,9 @@ std::vector<uint32_t> icon_argb(HICON icon, int size);
 void icon_draw(HICON icon, display::Surface *surface, int x, int y, const Clip &clip);
 
 // The scale of the layer's pixels: chosen from the display's dots per inch
-// (96 is 1; rounded to a half step) unless KERFA_SCALE names a factor from 1
-// to 4. scaled() is a length of the 96-dpi layout at the chosen scale.
-void choose_scale(double dpi);
+// (96 is 1; rounded to a half step) unless `asked` names a factor from 1 to
+// 4 ("1.5"). scaled() is a length of the 96-dpi layout at the chosen scale.
+void choose_scale(double dpi, const char *asked);
 int scale_halves();
 int scaled(int pixels);
 int scaled_at(int pixels, int halves);

@@ -1,7 +1,7 @@
 // The scale of everything the layer draws on a dense screen: fonts, the
 // metrics of frames, captions, bars and icons, and what is laid out from
 // them. Kept in halves (2 is 1, 3 is 1.5, 4 is 2) so that a one-pixel line
-// stays whole; chosen from the display's dots per inch unless KERFA_SCALE
+// stays whole; chosen from the display's dots per inch unless the user
 // names one.
 #include <algorithm>
 #include <cmath>
@@ -25,9 +25,8 @@ int halves_of(double factor)
 
 } // namespace
 
-void choose_scale(double dpi)
+void choose_scale(double dpi, const char *asked)
 {
-    const char *asked = std::getenv("KERFA_SCALE");
     int chosen = asked && *asked ? halves_of(std::strtod(asked, nullptr)) : 0;
     if (!chosen)
         chosen = dpi > 96.0 ? halves_of(std::min(dpi / 96.0, 4.0)) : 2;

@@ -3,6 +3,7 @@
 // without regard to case, LocalAlloc and its relatives on the running
 // instance's heap, the system's icons and cursors and metrics, the display
 // in use, and the start-up that registers the predefined classes.
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -259,16 +260,18 @@ display::Display *the_display()
     return current_display.get();
 }
 
+// A real display takes the user's KERFA_SCALE; the headless ones keep to
+// their own density, so no setting of the user's reaches a test.
 void use_display(std::unique_ptr<display::Display> d)
 {
-    gdi::choose_scale(d->dpi());
+    gdi::choose_scale(d->dpi(), std::getenv("KERFA_SCALE"));
     current_display = std::move(d);
     headless = nullptr;
 }
 
 void use_headless(std::unique_ptr<display::Headless> d)
 {
-    gdi::choose_scale(d->dpi());
+    gdi::choose_scale(d->dpi(), nullptr);
     headless = d.get();
     current_display = std::move(d);
 }

@@ -3,6 +3,8 @@
 # Xvfb of its own at a density (DISPLAY set to it) with or without openbox,
 # and the wait for a window by its title.
 
+# The scale comes from each test's own display, never from the user's setting.
+unset KERFA_SCALE
 work="$(mktemp -d /tmp/kerfa_desktop.XXXXXX)"
 pids=()
 cleanup() {

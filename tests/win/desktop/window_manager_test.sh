@@ -36,7 +36,10 @@ check_program() {
   main="$(window_of "$title" "$pid")"
   if [ -z "$main" ]; then
     fail "$program: no window titled $title ($(kill -0 "$pid" 2>/dev/null && echo running || echo ended);" \
-         "windows: $(xdotool search --name . getwindowname %@ 2>/dev/null | tr '\n' ',' || true))"
+         "windows: $(for id in $(xdotool search --name '^Kerfa|^Mendra' 2>/dev/null); do
+                       xprop -id "$id" _NET_WM_PID WM_NAME | tr '\n' ' '
+                       xwininfo -id "$id" | grep 'Map State' | tr '\n' ';'
+                     done))"
     return
   fi
   sleep 0.5
@@ -57,7 +60,7 @@ check_program() {
   # is nowhere in the top rows of our window.
   xdotool windowactivate --sync "$main" 2>/dev/null || true
   sleep 0.3
-  import -window "$main" "$artefacts/${program}_managed.png"
+  import -window "$main" "$artefacts/${program}_managed.png" || { fail "$program: no screenshot"; return; }
   local width
   width="$(xwininfo -id "$main" | sed -n 's/^ *Width: //p')"
   [ "$(count_colour "$artefacts/${program}_managed.png" "${width}x20+0+0" 'rgb(0,0,128)')" = 0 ] ||
@@ -71,7 +74,7 @@ check_program() {
   if [ -z "$box" ]; then
     fail "$program: no message box"
   else
-    import -window root "$artefacts/${program}_message_box.png"
+    import -window root "$artefacts/${program}_message_box.png" || echo "no screenshot of the box" >&2
     xprop -id "$box" WM_TRANSIENT_FOR | grep -q "$(printf '0x%x' "$main")" || fail "$program: box not transient for the main window"
     xprop -id "$box" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG || fail "$program: box not a dialog"
     local geometry
@@ -111,15 +114,18 @@ size_at() {
   (cd "$work" && KERFA_SCALE="$scale" exec "$wkerfa" "$work/set/source.bin") &
   local pid=$!
   pids+=($pid)
-  local main
+  local main size=""
   main="$(window_of "Kerfa File" "$pid")"
   if [ -n "$main" ]; then
     sleep 0.3
-    [ -n "$shot" ] && import -window "$main" "$artefacts/$shot"
-    xwininfo -id "$main" | awk '/^ *Width/{w=$2} /^ *Height/{h=$2} END{print w, h}'
+    size="$(xwininfo -id "$main" | awk '/^ *Width/{w=$2} /^ *Height/{h=$2} END{print w, h}')"
+    # A screenshot that fails is no failure of the program.
+    [ -z "$shot" ] || import -window "$main" "$artefacts/$shot" || echo "no screenshot $shot" >&2
   fi
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
+  # The size last, so that the caller goes on once all this is done.
+  [ -n "$size" ] && echo "$size"
 }
 read -r base_w base_h < <(size_at "") || fail "no main window at 96 dpi"
 while read -r dpi xft scale factor name; do

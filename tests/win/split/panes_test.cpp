@@ -149,9 +149,8 @@ TEST_F(Start, TheWindowGrowsWithTheScale)
     } rows[] = {{"2", 2.0}, {"1.5", 1.5}, {"3", 3.0}, {"9", 1.0}, {"x", 1.0}};
     for (const row &r : rows) {
         SCOPED_TRACE(r.scale);
-        setenv("KERFA_SCALE", r.scale, 1);
-        driver_reset(); // a new display chooses the scale
-        unsetenv("KERFA_SCALE");
+        driver_reset();
+        driver_scale(r.scale);
         ASSERT_EQ(dos_reset(("C=" + host("c")).c_str(), host("c").c_str()), 1);
         task = driver_start(WINMAIN, &module_resources);
         main = driver_main_window(task);
