@@ -38,12 +38,18 @@ char *dos_getcwd(char *buffer, int size);
 // the directory does not exist or no drive of the table holds it.
 int dos_enter_host_dir(const char *host_dir);
 
-// Registers for intdos, the way the DOS compilers' <dos.h> lays them out.
+// Registers for intdos, the way the DOS compilers' <dos.h> lays them out:
+// the byte view overlays the word view, AL the low byte of AX and so on, on
+// a host of either byte order. intdos reads whichever view was filled.
 struct DOS_WORDREGS {
     unsigned short ax, bx, cx, dx, si, di, cflag;
 };
 struct DOS_BYTEREGS {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    unsigned char ah, al, bh, bl, ch, cl, dh, dl;
+#else
     unsigned char al, ah, bl, bh, cl, ch, dl, dh;
+#endif
 };
 union REGS {
     struct DOS_WORDREGS x;
