@@ -31,10 +31,13 @@ start_desktop() {
   [ -n "$manager" ] || return 0
   "$manager" >/dev/null 2>&1 &
   pids+=($!)
-  for _ in $(seq 50); do
+  for _ in $(seq 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.1
   done
+  # The manager names itself before it takes its first windows: a window
+  # mapped in between may stay unmapped on a loaded machine.
+  sleep 1
 }
 
 # The visible window of a title, of one process when its id is given,

@@ -116,7 +116,12 @@ size_at() {
   pids+=($pid)
   local main size=""
   main="$(window_of "Kerfa File" "$pid")"
-  if [ -n "$main" ]; then
+  if [ -z "$main" ]; then
+    echo "no window: wkerfa $(kill -0 "$pid" 2>/dev/null && echo running || echo ended);" \
+         "$(xdotool search --name '^Kerfa' 2>/dev/null | while read -r id; do
+              xprop -id "$id" _NET_WM_PID | tr '\n' ' '; xwininfo -id "$id" | grep 'Map State' | tr '\n' ';'
+            done)" >&2
+  else
     sleep 0.3
     size="$(xwininfo -id "$main" | awk '/^ *Width/{w=$2} /^ *Height/{h=$2} END{print w, h}')"
     # A screenshot that fails is no failure of the program.
