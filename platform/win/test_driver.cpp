@@ -271,6 +271,11 @@ int driver_end(int task)
     return s->task->finished ? s->task->result : -1;
 }
 
+void driver_scale(const char *factor)
+{
+    gdi::choose_scale(96.0, factor);
+}
+
 void driver_reset(void)
 {
     for (size_t i = 0; i < slots.size(); i++)

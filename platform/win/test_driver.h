@@ -47,6 +47,9 @@ int driver_end(int task);
 // Ends every task that still runs and forgets every record: for a test's
 // tear-down, so the next test starts clean.
 void driver_reset(void);
+// The scale of what programs started from now on draw, as KERFA_SCALE gives
+// it to a real display ("2", "1.5"); driver_reset returns to 1.
+void driver_scale(const char *factor);
 
 // ---- Running ---------------------------------------------------------------
 

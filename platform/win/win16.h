@@ -249,6 +249,7 @@ typedef struct tagTEXTMETRIC {
 #define WA_CLICKACTIVE 2
 
 // WM_SYSCOMMAND wParam.
+#define SC_MINIMIZE 0xF020
 #define SC_CLOSE 0xF060
 #define SC_KEYMENU 0xF100
 

@@ -8,6 +8,8 @@
 // rather than the pane show or use a cut path.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
 
 #include "platform/dos/dos.h"
 #include "win/shell/shell.h"
@@ -158,6 +160,32 @@ void start_panes(void)
     show_dir(GetDlgItem(main_window, ID_IN_DIR), in_dir);
     SetWindowText(controls[ids.out_name], out_name);
     show_dir(GetDlgItem(main_window, ID_OUT_DIR), out_dir);
+}
+
+void open_with(const char *host_file)
+{
+    if (!host_file || !host_file[0])
+        return;
+    std::string path = host_file;
+    struct stat st;
+    bool folder = stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    std::string dir = path, name;
+    if (!folder) {
+        size_t slash = path.rfind('/');
+        dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        name = slash == std::string::npos ? path : path.substr(slash + 1);
+    }
+    if (!dos_enter_host_dir(dir.c_str()))
+        return;
+    char where[NAME_ROOM];
+    // A folder deeper than a pane holds is not shown cut: the panes stay.
+    if (!dos_getcwd(where, sizeof where)) {
+        change_dir(in_dir);
+        return;
+    }
+    start_panes();
+    if (!name.empty() && name.size() < NAME_ROOM)
+        SetWindowText(controls[program_settings.ids.in_name], name.c_str());
 }
 
 void list_dblclick(int code, int side)

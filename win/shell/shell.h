@@ -140,6 +140,10 @@ void edit_changed(int code, int side);
 void start_dirs(void);
 // Both panes at the current directory with their default patterns.
 void start_panes(void);
+// The program started on a host file (a file manager's "Open with"): the
+// panes move to its folder and its name goes into the input name field, so
+// the file is chosen as if typed. A folder enters it with no name.
+void open_with(const char *host_file);
 // Recomputes file_info through the program's routine and repaints its area.
 void update_file_info(void);
 // The chunk size a field's text stands for: its leading decimal number,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/win/dialogs/dialog_internal.h"
+#include "platform/win/gdi/gdi_internal.h"
 
 namespace {
 
@@ -90,7 +91,8 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     std::string shown = body.size() > 1 && body.back() == '\n' ? body.substr(0, body.size() - 1) : body;
     int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
     LPCSTR icon = icon_of(type);
-    const int margin = 16, icon_size = 32, button_w = 64, button_h = 24, gap = 12;
+    const int margin = gdi::scaled(16), icon_size = GetSystemMetrics(SM_CXICON), button_w = gdi::scaled(64),
+              button_h = gdi::scaled(24), gap = gdi::scaled(12);
     std::vector<Button> buttons = buttons_of(type);
     int row_w = (int)buttons.size() * button_w + ((int)buttons.size() - 1) * gap;
     int text_x = margin + (icon ? icon_size + margin : 0);

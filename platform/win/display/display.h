@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace display {
 
@@ -64,6 +65,22 @@ struct Event {
     uint32_t time = 0; // milliseconds of the display's clock
 };
 
+// What a desktop's window manager is told about a top-level window besides
+// its pixels. A display without a window manager ignores it.
+struct WindowHints {
+    const char *program = nullptr; // the program's name ("wkerfa"): WM_CLASS wkerfa/Wkerfa
+    bool placed = true;            // the program chose the position; else the manager places it
+    int owner = 0;                 // the surface it belongs to (a dialog's owner), 0 for none
+    bool dialog = false;
+    // The part of the surface the layer draws as its own frame and caption,
+    // which a window manager's decoration replaces (the client area and the
+    // menu bar stay the layer's).
+    int frame_left = 0, frame_top = 0, frame_right = 0, frame_bottom = 0;
+    // The icon at several sizes: width, height, then width x height pixels
+    // 0xAARRGGBB, one after the other.
+    std::vector<uint32_t> icon;
+};
+
 class Display {
 public:
     virtual ~Display() = default;
@@ -71,6 +88,8 @@ public:
     // Screen size in pixels.
     virtual int screen_width() = 0;
     virtual int screen_height() = 0;
+    // The screen's dots per inch, which sets the layer's scale.
+    virtual double dpi() { return 96.0; }
 
     // A window for a surface at a screen position; answers its id (from 1),
     // 0 on failure. The surface's pixels stay the layer's; the display reads
@@ -81,6 +100,11 @@ public:
     // The surface was reallocated (new size) or moved by the layer.
     virtual void surface_changed(int id, const Surface *surface, int x, int y) = 0;
     virtual void set_title(int id, const char *title) = 0;
+    // Before the window is first shown.
+    virtual void set_hints(int, const WindowHints &) {}
+    // The window becomes an icon: the window manager's, or, with none, a
+    // small window of the display's own whose click brings it back.
+    virtual void iconify(int) {}
     virtual void show(int id, bool visible) = 0;
     // Input focus to this window (when the layer activates it).
     virtual void raise_and_focus(int id) = 0;

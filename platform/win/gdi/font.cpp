@@ -3,6 +3,7 @@
 // character units come out as they did; glyphs are hinted monochrome. The
 // fallback faces are opened at first need, each once per size.
 #include "platform/win/gdi/font.h"
+#include "platform/win/gdi/gdi_internal.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -146,7 +147,7 @@ Font::Font(const char *family, int pixel_size, int height, int ascent, int bold)
     tm.tmHeight = (int16_t)height;
     tm.tmAscent = (int16_t)ascent;
     tm.tmDescent = (int16_t)(height - ascent);
-    tm.tmInternalLeading = 2;
+    tm.tmInternalLeading = (int16_t)(height / 8);
     tm.tmExternalLeading = 0;
     tm.tmWeight = bold ? 700 : 400;
     tm.tmFirstChar = 0x20;
@@ -173,24 +174,29 @@ Font::~Font()
         FT_Done_Face((FT_Face)face_);
 }
 
-Font *Font::get(FontKind kind)
+Font *Font::get(FontKind kind, bool unscaled)
 {
-    static std::unique_ptr<Font> fonts[3];
+    // One font of each kind per scale: a scale chosen again (a test's new
+    // display) makes new ones, and the old stay valid for whoever holds them.
+    static std::map<int, std::unique_ptr<Font>> fonts[3];
     int i = (int)kind;
-    if (!fonts[i]) {
+    int halves = unscaled ? 2 : scale_halves();
+    auto at = [halves](int pixels) { return scaled_at(pixels, halves); };
+    std::unique_ptr<Font> &font = fonts[i][halves];
+    if (!font) {
         switch (kind) {
         case FontKind::system:
-            fonts[i] = std::make_unique<Font>("DejaVu Sans", 13, 16, 13, 0);
+            font = std::make_unique<Font>("DejaVu Sans", at(13), at(16), at(13), 0);
             break;
         case FontKind::fixed:
-            fonts[i] = std::make_unique<Font>("DejaVu Sans Mono", 13, 16, 13, 0);
+            font = std::make_unique<Font>("DejaVu Sans Mono", at(13), at(16), at(13), 0);
             break;
         case FontKind::large_bold:
-            fonts[i] = std::make_unique<Font>("DejaVu Sans", 24, 28, 23, 1);
+            font = std::make_unique<Font>("DejaVu Sans", at(24), at(28), at(23), 1);
             break;
         }
     }
-    return fonts[i].get();
+    return font.get();
 }
 
 const Glyph &Font::glyph(char32_t c)

@@ -26,9 +26,9 @@ enum class FontKind { system, fixed, large_bold };
 
 class Font {
 public:
-    // The font of a kind, made at first use; null when no font file could be
-    // loaded (then text is measured with the fixed cell and drawn as boxes).
-    static Font *get(FontKind kind);
+    // The font of a kind at the layer's scale (at 1 when unscaled, for
+    // pictures drawn at their own size), made at first use.
+    static Font *get(FontKind kind, bool unscaled = false);
 
     const TEXTMETRIC &metrics() const { return metrics_; }
     const Glyph &glyph(char32_t c);

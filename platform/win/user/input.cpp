@@ -81,6 +81,8 @@ void mouse_event(const display::Event &e)
     if (!top)
         return;
     Window *target = nullptr;
+    if (caption_dragging(e))
+        return;
     if (Window *sd = scroll_dragging()) {
         scroll_mouse(sd, e.type == display::EventType::mouse_up ? WM_LBUTTONUP : WM_MOUSEMOVE, e.x, e.y);
         return;

@@ -79,6 +79,93 @@ TEST_F(Start, ASecondCopyOpensItsOwnWindowOnTheFirstsClasses)
     EXPECT_EQ(driver_running(task), 1);
 }
 
+TEST_F(Start, OpenedWithAFileChoosesIt)
+{
+    write("d/X/big file.bin", std::string(1500000, 'x'));
+    struct row {
+        std::string cmdline;
+        const char *dir, *field;
+        int32_t count; // -1: no information
+    } rows[] = {
+        {host("d/X/big file.bin"), "D:\\X", "big file.bin", 3},
+        {host("c/SUB"), "C:\\SUB", "*.*", -1},
+        {host("c/SUB/NO.SUCH"), "C:\\SUB", "NO.SUCH", -1},
+        {"/proc/self/status", "C:\\", "*.*", -1}, // on no drive of the table
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.cmdline);
+        driver_reset();
+        ASSERT_EQ(dos_reset(("A=" + host("a") + ",removable;C=" + host("c") + ";D=" + host("d")).c_str(),
+                            host("c").c_str()), 1);
+        task = driver_start(WINMAIN, &module_resources, r.cmdline.c_str());
+        main = driver_main_window(task);
+        EXPECT_EQ(driver_text(control(8)), r.dir);
+        EXPECT_EQ(driver_text(control(0)), r.field);
+        EXPECT_EQ(driver_focus(), control(0));
+        if (r.count < 0) {
+            EXPECT_TRUE(file_info == nullptr || file_info->regular == 0);
+        } else {
+            ASSERT_NE(file_info, nullptr);
+            EXPECT_EQ(file_info->size, 1500000);
+            EXPECT_EQ(file_info->count, r.count);
+        }
+    }
+}
+
+// The main window's outer size and whether every text fits the control that
+// shows it, the way the user sees them.
+struct window_look {
+    int width, height;
+    bool texts_fit;
+};
+
+window_look look_of(HWND main)
+{
+    RECT outer;
+    GetWindowRect(main, &outer);
+    window_look look{outer.right - outer.left, outer.bottom - outer.top, true};
+    for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        std::string text = driver_text(child);
+        HDC hdc = GetDC(child);
+        SelectObject(hdc, (HGDIOBJ)SendMessage(child, WM_GETFONT, 0, 0L));
+        DWORD extent = GetTextExtent(hdc, text.c_str(), (int)text.size());
+        ReleaseDC(child, hdc);
+        RECT client;
+        GetClientRect(child, &client);
+        if (LOWORD(extent) > client.right || HIWORD(extent) > client.bottom)
+            look.texts_fit = false;
+    }
+    return look;
+}
+
+TEST_F(Start, TheWindowGrowsWithTheScale)
+{
+    retype(0, "C:\\SUB\\");
+    window_look normal = look_of(main);
+    EXPECT_TRUE(normal.texts_fit);
+    struct row {
+        const char *scale;
+        double factor;
+    } rows[] = {{"2", 2.0}, {"1.5", 1.5}, {"3", 3.0}, {"9", 1.0}, {"x", 1.0}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.scale);
+        driver_reset();
+        driver_scale(r.scale);
+        ASSERT_EQ(dos_reset(("C=" + host("c")).c_str(), host("c").c_str()), 1);
+        task = driver_start(WINMAIN, &module_resources);
+        main = driver_main_window(task);
+        retype(0, "C:\\SUB\\");
+        window_look scaled = look_of(main);
+        EXPECT_NEAR(scaled.width, normal.width * r.factor, normal.width * r.factor * 0.08);
+        EXPECT_NEAR(scaled.height, normal.height * r.factor, normal.height * r.factor * 0.08);
+        EXPECT_TRUE(scaled.texts_fit);
+        if (r.factor == 2.0) {
+            EXPECT_TRUE(driver_snapshot(main, ARTEFACT_DIR "/headless_main_scale_2.png"));
+        }
+    }
+    driver_reset();
+}
+
 using Panes = WkerfaTest;
 
 TEST_F(Panes, TypedPaths)
