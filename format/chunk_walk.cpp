@@ -143,7 +143,8 @@ uint32_t mapped_view(struct walk *w, uint32_t least, uint32_t most, const uint8_
         w->mapping = -1;
         learn_size(w);
         uint64_t end = w->size < w->fault_at ? w->size : w->fault_at;
-        if (w->size != UINT64_MAX && w->size >= MAP_FROM && map_open(&w->map, w->fd, end, MAP_BLOCK))
+        uint32_t run = end < UINT32_MAX ? (uint32_t)end : UINT32_MAX;
+        if (w->size != UINT64_MAX && w->size >= MAP_FROM && map_open(&w->map, w->fd, end, run))
             w->mapping = 1;
     }
     if (w->mapping != 1 || w->position >= w->map.size)
