@@ -1,0 +1,35 @@
+// An input file read through a small mapped window that slides forward with
+// the reader, so the data goes from the page cache straight into the output
+// without a copy in a buffer, while the program's memory stays that of one
+// window. A file that shrinks under the map takes its pages away; reading
+// them then fails like a read at the end of the file instead of killing the
+// program.
+#pragma once
+
+#include <cstdint>
+
+// The window: a little more than the largest block asked for, so a block at
+// any byte position fits in one window starting at the page below it.
+inline constexpr uint32_t MAP_BLOCK = 1024 * 1024;
+
+struct input_map {
+    int fd;
+    uint64_t size;    // the bytes that may be mapped: the size the split was sized for
+    uint8_t *window;  // null while nothing is mapped
+    uint64_t start;   // file position of window[0]
+    uint32_t length;  // bytes of the window
+};
+
+// Prepares a map of the first size bytes of the open file fd; 1 when the file
+// can be mapped, 0 when the caller must read it plainly.
+int map_open(struct input_map *map, int fd, uint64_t size);
+// The bytes position .. position + count - 1 (count at most MAP_BLOCK), in
+// the window, which moves when it does not hold them all; earlier pointers
+// are then void. Null when the window cannot be mapped.
+const uint8_t *map_view(struct input_map *map, uint64_t position, uint32_t count);
+// Non-zero when the window holds position .. end - 1, so map_view will not move it.
+int map_holds(const struct input_map *map, uint64_t position, uint64_t end);
+// Adds the sum of count bytes of a view to *sum. 0, with errno EIO and *sum
+// unchanged, when the file has been cut short beneath the view.
+int map_sum(const uint8_t *bytes, uint32_t count, uint32_t *sum);
+void map_close(struct input_map *map);
