@@ -88,9 +88,9 @@ const uint8_t *map_view(struct input_map *map, uint64_t position, uint32_t count
         uint64_t page = (uint64_t)sysconf(_SC_PAGESIZE);
         uint64_t start = position & ~(page - 1);
         uint64_t length = map->size - start < MAP_WINDOW ? map->size - start : MAP_WINDOW;
-        // Populated at once: one call brings in the whole window, where
-        // touching it would fault page by page.
-        void *window = mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, map->fd, (off_t)start);
+        // Not populated up front: that reads the window at once, with no
+        // readahead beyond it, where the faults of the sum read ahead.
+        void *window = mmap(nullptr, length, PROT_READ, MAP_SHARED, map->fd, (off_t)start);
         if (window == MAP_FAILED)
             return nullptr;
         map->window = static_cast<uint8_t *>(window);
