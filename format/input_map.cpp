@@ -16,8 +16,9 @@
 
 namespace {
 
-// Room for the page below a block's first byte as well as the block.
-constexpr uint32_t MAP_WINDOW = MAP_BLOCK + 64 * 1024;
+// Room for the page below a view's first byte (pages of up to 64 KiB) as
+// well as the view.
+constexpr uint32_t MAP_WINDOW = MAP_VIEW + 64 * 1024;
 
 sigjmp_buf fault_return;
 volatile sig_atomic_t summing = 0;
@@ -81,7 +82,7 @@ int map_holds(const struct input_map *map, uint64_t position, uint64_t end)
 
 const uint8_t *map_view(struct input_map *map, uint64_t position, uint32_t count)
 {
-    if (count > MAP_BLOCK || position + count > map->size)
+    if (count > MAP_VIEW || position + count > map->size)
         return nullptr;
     if (!map_holds(map, position, position + count)) {
         unmap(map);

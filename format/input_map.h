@@ -8,9 +8,11 @@
 
 #include <cstdint>
 
-// The window: a little more than the largest block asked for, so a block at
-// any byte position fits in one window starting at the page below it.
+// The block a reader is meant to take at a time, and the most one view may
+// hold: a block and some blocks of buffersize gathered after it. The window
+// is larger again by the page below a view's first byte.
 inline constexpr uint32_t MAP_BLOCK = 1024 * 1024;
+inline constexpr uint32_t MAP_VIEW = MAP_BLOCK + 64 * 1024;
 
 struct input_map {
     int fd;
@@ -23,7 +25,7 @@ struct input_map {
 // Prepares a map of the first size bytes of the open file fd; 1 when the file
 // can be mapped, 0 when the caller must read it plainly.
 int map_open(struct input_map *map, int fd, uint64_t size);
-// The bytes position .. position + count - 1 (count at most MAP_BLOCK), in
+// The bytes position .. position + count - 1 (count at most MAP_VIEW), in
 // the window, which moves when it does not hold them all; earlier pointers
 // are then void. Null when the window cannot be mapped.
 const uint8_t *map_view(struct input_map *map, uint64_t position, uint32_t count);

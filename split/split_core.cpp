@@ -179,15 +179,16 @@ int mapped_input_failure(struct piece_file *piece, const uint8_t *summed, uint32
     return 0;
 }
 
-// Copies one piece's data from the map in writes of up to MAP_BLOCK bytes,
-// summing it on the way. A program that shows progress counts and may cancel
-// it in blocks of buffersize, gathered into the same writes.
+// Copies one piece's data from the map in writes of MAP_BLOCK bytes, summing
+// it on the way. Every write but the last ends on a MAP_BLOCK boundary of the
+// piece, the first with the header in it, so no page of the piece is written
+// in parts. A program that shows progress counts and may cancel the data in
+// blocks of buffersize, which are gathered into the same writes.
 int copy_mapped(struct split_input *input, struct piece_file *piece, uint32_t length, uint32_t *checksum)
 {
     uint32_t blocks = blocks_of(length);
     uint32_t step = split_ui->before_block ? (uint32_t)buffersize : MAP_BLOCK;
-    // The first write carries the header and ends on a MAP_BLOCK boundary of the piece.
-    uint32_t room = MAP_BLOCK - piece->header_length;
+    uint32_t room = MAP_BLOCK - piece->header_length; // data bytes up to the next boundary
     uint32_t span = 0; // bytes summed from input->position on, not yet written
     const uint8_t *view = nullptr;
     uint32_t rest = length;
@@ -197,31 +198,21 @@ int copy_mapped(struct split_input *input, struct piece_file *piece, uint32_t le
         if (split_ui->before_block && split_ui->before_block(n, blocks))
             break;
         uint32_t block = rest < step ? rest : step;
-        if (block > room - span) {
-            if (span > 0) {
-                if (!piece_send(piece, view, span)) {
-                    report_output_error();
-                    return 0;
-                }
-                input->position += span;
-                span = 0;
-                room = MAP_BLOCK;
-            }
-            if (block > room)
-                block = room;
-        }
+        if (step > room)
+            block = block < room ? block : room;
         view = map_view(&input->map, input->position, span + block);
         if (!view || !map_sum(view + span, block, checksum))
             return mapped_input_failure(piece, view, view ? span : 0);
         span += block;
         rest -= block;
-        if (span == room && rest > 0) {
-            if (!piece_send(piece, view, span)) {
+        if (span >= room && rest > 0) {
+            if (!piece_send(piece, view, room)) {
                 report_output_error();
                 return 0;
             }
-            input->position += span;
-            span = 0;
+            input->position += room;
+            view += room;
+            span -= room;
             room = MAP_BLOCK;
         }
     }

@@ -13,7 +13,9 @@
 namespace {
 
 std::vector<std::unique_ptr<WndClass>> classes;
-std::vector<std::unique_ptr<Window>> windows(0x10000);
+// Zero-initialised static storage: its pages cost memory only once a window
+// is made in them, and nothing else writes to a free slot.
+std::unique_ptr<Window> windows[0x10000];
 std::vector<HWND> top_levels; // creation order
 HWND next_handle = 0x0100;
 
@@ -483,7 +485,8 @@ void destroy_task_windows(Task *task)
 void forget_all_windows()
 {
     for (auto &w : windows)
-        w.reset();
+        if (w)
+            w.reset();
     top_levels.clear();
     next_handle = first_handle;
     default_slot = 0;
