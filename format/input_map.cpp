@@ -16,10 +16,6 @@
 
 namespace {
 
-// Room for the page below a view's first byte (pages of up to 64 KiB) as
-// well as the view.
-constexpr uint32_t MAP_WINDOW = MAP_VIEW + 64 * 1024;
-
 sigjmp_buf fault_return;
 volatile sig_atomic_t summing = 0;
 struct sigaction earlier;
@@ -88,7 +84,9 @@ const uint8_t *map_view(struct input_map *map, uint64_t position, uint32_t count
         unmap(map);
         uint64_t page = (uint64_t)sysconf(_SC_PAGESIZE);
         uint64_t start = position & ~(page - 1);
-        uint64_t length = map->size - start < MAP_WINDOW ? map->size - start : MAP_WINDOW;
+        // Room for the page below the view's first byte as well as the view.
+        uint64_t most = MAP_VIEW + page;
+        uint64_t length = map->size - start < most ? map->size - start : most;
         // Not populated up front: that reads the window at once, with no
         // readahead beyond it, where the faults of the sum read ahead.
         void *window = mmap(nullptr, length, PROT_READ, MAP_SHARED, map->fd, (off_t)start);

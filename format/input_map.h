@@ -9,10 +9,10 @@
 #include <cstdint>
 
 // The block a reader is meant to take at a time, and the most one view may
-// hold: a block and some blocks of buffersize gathered after it. The window
-// is larger again by the page below a view's first byte.
+// hold: less than a block gathered from blocks of buffersize, and one more.
+// The window is larger again by the page below a view's first byte.
 inline constexpr uint32_t MAP_BLOCK = 1024 * 1024;
-inline constexpr uint32_t MAP_VIEW = MAP_BLOCK + 64 * 1024;
+inline constexpr uint32_t MAP_VIEW = MAP_BLOCK + 32 * 1024;
 
 struct input_map {
     int fd;
