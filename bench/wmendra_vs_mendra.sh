@@ -34,8 +34,9 @@ cmp src/source mendra.out
 cmp src/source source
 
 # Each run starts with no dirty pages pending, so neither program pays for
-# the write-back of the other's output.
-hyperfine --prepare sync --warmup 1 --runs "${KERFA_BENCH_RUNS:-5}" --export-json runs.json \
+# the write-back of the other's output, and without wmendra's output, which
+# it would otherwise ask to replace.
+hyperfine --prepare "rm -f '$work/source'; sync" --warmup 1 --runs "${KERFA_BENCH_RUNS:-5}" --export-json runs.json \
   -n mendra "$mendra base mendra.out" \
   -n wmendra "$driver $work base.001"
 
@@ -44,6 +45,7 @@ hyperfine --prepare sync --warmup 1 --runs "${KERFA_BENCH_RUNS:-5}" --export-jso
 # of the piece (each of which lists the folder of 1471 pieces).
 joins=()
 for _ in $(seq "${KERFA_BENCH_RUNS:-5}"); do
+  rm -f source
   sync
   joins+=("$("$driver" "$work" base.001)")
 done

@@ -1,8 +1,9 @@
-// The one chunk walk that every reader of piece files keeps. It checks the
-// FORM header, then hands each chunk to the reader's handler and steps over
-// whatever data of it the handler left, and the pad byte after odd data. The
-// remaining FORM length is signed 32-bit and pad bytes are not subtracted, so
-// the walk stops right after the CHKS chunk of every piece the splitters write.
+// The one chunk walk that every reader of piece files keeps, and the one
+// place where they read a piece. It checks the FORM header, then hands each
+// chunk to the reader's handler and steps over whatever data of it the
+// handler left, and the pad byte after odd data. The remaining FORM length is
+// signed 32-bit and pad bytes are not subtracted, so the walk stops right
+// after the CHKS chunk of every piece the splitters write.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +15,17 @@ struct walk {
     uint8_t id[4];       // the current chunk's id
     uint32_t length;     // the current chunk's length, without its pad byte
     uint32_t consumed;   // bytes of the current chunk's data read so far
+    uint64_t position;   // bytes of the piece read or stepped over
+    int sized;           // size has been asked for
+    uint64_t size;       // the piece's size; UINT64_MAX when it has none
+    uint64_t fault_at;   // the test seam's failing offset; UINT64_MAX for none
+    int fault;           // 0, WALK_TOO_SHORT or WALK_INPUT_ERROR once a read fell short
 };
 
 // What a handler answers for its chunk.
 enum chunk_verdict {
-    CHUNK_FAIL = 0,  // the piece is unusable; the handler has reported why
+    CHUNK_FAIL = 0,  // the piece is unusable; the handler has reported why,
+                     // unless a short chunk_read set fault, which says it
     CHUNK_NEXT = 1,  // go on with the next chunk
     CHUNK_STOP = 2,  // the reader has what it wants: end the walk as complete
 };
@@ -26,15 +33,24 @@ typedef int (*chunk_handler)(struct walk *w, void *context);
 
 // What walk_chunks answers.
 enum walk_result {
-    WALK_FAILED = 0,     // a handler answered CHUNK_FAIL
-    WALK_DONE = 1,       // the FORM was walked to its end (or a handler stopped it)
-    WALK_NOT_PIECE = 2,  // no "FORM" ... "KRFA" header in the first 12 bytes
+    WALK_FAILED = 0,       // a handler answered CHUNK_FAIL
+    WALK_DONE = 1,         // the FORM was walked to its end (or a handler stopped it)
+    WALK_NOT_PIECE = 2,    // no "FORM" ... "KRFA" header in the first 12 bytes
+    WALK_TOO_SHORT = 3,    // the end of the file cut a header, data or a step short
+    WALK_INPUT_ERROR = 4,  // a read failed; errno holds the system's reason
 };
 
-// Walks the piece open on input from its start. A chunk header that the end of
-// the file cuts short ends the walk as complete: nothing stale is taken as a chunk.
+// Walks the piece open on input from its start. Where fewer than 8 bytes of
+// the FORM length remain, the end of the file ends the walk as complete:
+// writers that count pad bytes in the FORM length end there.
 int walk_chunks(FILE *input, chunk_handler handler, void *context);
 
 // Reads up to count bytes of the current chunk's data, never past its length;
-// answers the bytes read (fewer at the end of the file).
+// answers the bytes read. Fewer than asked set fault.
 uint32_t chunk_read(struct walk *w, void *buffer, uint32_t count);
+
+// The test seam of the read-error tests: with KERFA_TEST_READ_ERROR_AT set to
+// a byte offset, every read of a piece that reaches that offset fails there
+// as a read error (EIO). Unset, as in every real run, it costs one look-up
+// per piece.
+inline constexpr char READ_ERROR_SEAM[] = "KERFA_TEST_READ_ERROR_AT";

@@ -5,7 +5,6 @@
 // the sum, which fails. Any other bus error gets the disposition it had.
 #include "format/input_map.h"
 
-#include <cerrno>
 #include <csetjmp>
 #include <csignal>
 #include <sys/mman.h>
@@ -101,10 +100,8 @@ const uint8_t *map_view(struct input_map *map, uint64_t position, uint32_t count
 
 int map_sum(const uint8_t *bytes, uint32_t count, uint32_t *sum)
 {
-    if (sigsetjmp(fault_return, 0)) {
-        errno = EIO;
+    if (sigsetjmp(fault_return, 0))
         return 0;
-    }
     summing = 1;
     uint32_t part = sumof(bytes, count);
     summing = 0;

@@ -31,7 +31,7 @@ int map_open(struct input_map *map, int fd, uint64_t size);
 const uint8_t *map_view(struct input_map *map, uint64_t position, uint32_t count);
 // Non-zero when the window holds position .. end - 1, so map_view will not move it.
 int map_holds(const struct input_map *map, uint64_t position, uint64_t end);
-// Adds the sum of count bytes of a view to *sum. 0, with errno EIO and *sum
-// unchanged, when the file has been cut short beneath the view.
+// Adds the sum of count bytes of a view to *sum. 0, with *sum unchanged,
+// when the file has been cut short beneath the view.
 int map_sum(const uint8_t *bytes, uint32_t count, uint32_t *sum);
 void map_close(struct input_map *map);

@@ -1,9 +1,8 @@
-// The console joiner's settings for the piece reader and its unit loop: texts
-// printed to standard output, the support module's disk prompt for a missing
-// piece, and output names settled through the console dialogues.
+// The console joiner's settings for the join run: texts printed to standard
+// output, the support module's disk prompt for a missing piece, and output
+// names settled through the console dialogues.
 #include "join/mendra.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +17,8 @@ int console_disk_prompt(const char *piece_name)
     return user_pause(0, piece_name);
 }
 
-// The first piece's stored name: legal, free and confirmed before it is opened.
+// The first piece's stored name: legal, free and confirmed. It is opened
+// only at the first BODY chunk, so a piece that fails before leaves no file.
 int console_take_name(char *name)
 {
     outputname = name;
@@ -26,13 +26,11 @@ int console_take_name(char *name)
         return 0;
     if (!duplicate_name())
         return 0;
-    if (!entered && !name_ok())
-        return 0;
-    return open_output_file();
+    return entered || name_ok();
 }
 
-// Data before any name: the first piece brought no NAME chunk and no name was
-// given, so the user names the output now, in whichever piece this happens.
+// The first data: the output named so far is opened, or, when the first
+// piece brought no NAME chunk and no name was given, the user names it now.
 int console_open_output(void)
 {
     if (!outputname) {
@@ -51,11 +49,12 @@ const struct join_ui console_ui = {
     "Bad CHKS chunk - corrupt file.\n",
     "Bad EOF chunk - ignored.\n",
     "Skipping unknownd chunk '%c%c%c%c' length of %ld bytes\n",
-    1, // a later piece may carry unit number 0 anywhere
-    0, // and the unit numbers are examined whatever the count
+    0, // a later piece may carry unit number 0 anywhere, whatever the count
     console_disk_prompt,
+    nullptr, // an output named on the command line is replaced without a question
     console_take_name,
     console_open_output,
+    nullptr,
     nullptr,
 };
 
@@ -71,59 +70,11 @@ int open_output_file(void)
     return 1;
 }
 
-int mendra(int32_t unit)
-{
-    return read_piece(unit);
-}
-
 int join_units(void)
 {
-    join_ui = &console_ui;
-    output = nullptr;
     entered = 0;
-    endoffile = 0;
-    count = 1;
-    first_chunk = 1;
-
-    if (outputname) {
-        // Opening it would truncate the data about to be joined.
-        if (refuse_piece_name()) {
-            std::free(outputname);
-            outputname = nullptr;
-            return 20;
-        }
-        if (!open_output_file()) {
-            std::free(outputname);
-            outputname = nullptr;
-            return 0;
-        }
-    }
-
-    int joined = 1;
-    for (uint32_t unit = 0; unit < count && !endoffile; unit++) {
-        joined = mendra((int32_t)unit);
-        if (!joined) {
-            std::printf("Join aborted.\n");
-            break;
-        }
-        first_chunk = 0;
-    }
-
-    int created = output != nullptr;
-    if (output) {
-        // The last of the data leaves the stream's buffer here, so a full disk
-        // may show only now. (Not flushing after every piece keeps the writes
-        // aligned to the buffer, which the file system takes much faster.)
-        if (fileclose(output) != 0 && joined) {
-            std::printf("Output error: %s\n", std::strerror(errno));
-            std::printf("Join aborted.\n");
-            joined = 0;
-        }
-        output = nullptr;
-    }
-    if (joined && created)
-        setbits(outputname, bits, secs);
+    int status = join_run(&console_ui, base_name);
     std::free(outputname);
     outputname = nullptr;
-    return joined ? 0 : 20;
+    return status;
 }

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "format/piece.h"
 #include "format/stuff.h"
 #include "join/mendra.h"
 #include "join/piece_reader.h"
+#include "platform/dos/rtl.h"
 
 // The version tag that version-listing tools find in the program file.
 const char *vers = "$VER: mendra 1.0.1 (11.5.92) puts kerfa pieces back together";
@@ -36,6 +36,7 @@ void print_usage(void)
 
 int main(int argc, char **argv)
 {
+    rtl_open_standard_streams();
     if (argc > 0)
         myname = argv[0];
     if (!get_buffers(65536)) {
@@ -47,11 +48,6 @@ int main(int argc, char **argv)
         return 20;
     }
     base_name = argv[1];
-    filename = static_cast<char *>(std::malloc(std::strlen(base_name) + PIECE_SUFFIX_ROOM));
-    if (!filename) {
-        std::printf("Out of memory\n");
-        return 20;
-    }
     if (argc == 3) {
         outputname = static_cast<char *>(std::malloc(std::strlen(argv[2]) + 1));
         if (!outputname) {
@@ -62,7 +58,6 @@ int main(int argc, char **argv)
     }
 
     int status = join_units();
-    std::free(filename);
     free_buffers();
     return status;
 }

@@ -1,6 +1,7 @@
 // The piece reader: one piece per call, walked forward once with the chunk
 // walk, its data copied block by block through the transfer buffer and summed
-// on the way. Everything the two joiners do differently comes from join_ui.
+// on the way. Everything the two joiners do differently comes from join_ui;
+// opening the piece and the run around it are join_run.cpp's.
 #include "join/piece_reader.h"
 
 #include <cerrno>
@@ -10,20 +11,6 @@
 #include "format/chunk_walk.h"
 #include "format/piece.h"
 #include "format/stuff.h"
-#include "platform/dos/rtl.h"
-
-const struct join_ui *join_ui = nullptr;
-
-const char *base_name = nullptr;
-char *filename = nullptr;
-FILE *output = nullptr;
-char *outputname = nullptr;
-int first_chunk = 0;
-int endoffile = 0;
-uint32_t count = 0;
-uint32_t secs = 0;
-uint32_t bits = 0;
-uint32_t total_size = 0;
 
 namespace {
 
@@ -39,26 +26,32 @@ struct piece_state {
     uint32_t sum;        // the running sum of its BODY data
 };
 
-const char TOO_SHORT_TEXT[] = "Unexpected End Of File - file is too short.\n";
-
 void report_output_error(void)
 {
     join_ui->report("Output error: %s\n", std::strerror(errno));
 }
 
-// Reads all length bytes of the current chunk's data into filebuffer.
+// Reads all length bytes of the current chunk's data into filebuffer; a
+// short read is the walk's to report.
 int read_whole(struct walk *w, uint32_t length)
 {
     return chunk_read(w, filebuffer, length) == length;
 }
 
+// The first unit must be unit 0; a later one its own index, or 0 where the
+// joiner's rule lets writers that leave it 0 pass.
 int unit_in_order(const struct piece_state *piece)
 {
-    if (join_ui->order_limit != 0 && count >= join_ui->order_limit)
-        return 1;
     if (piece->info_unit == piece->unit)
         return 1;
-    return !first_chunk && join_ui->zero_unit_anywhere && piece->info_unit == 0;
+    return !first_chunk && piece->info_unit == 0 && count >= join_ui->strict_order_below;
+}
+
+// A later unit's total size or time stamp against the first unit's: writers
+// that leave a field 0 keep joining.
+int same_set(uint32_t later, uint32_t first)
+{
+    return later == 0 || later == first;
 }
 
 int on_info(struct walk *w, struct piece_state *piece)
@@ -72,16 +65,15 @@ int on_info(struct walk *w, struct piece_state *piece)
         join_ui->report("Bad INFO chunk - too short\n");
         return CHUNK_FAIL;
     }
-    if (!read_whole(w, INFO_LENGTH)) {
-        join_ui->report(TOO_SHORT_TEXT);
+    if (!read_whole(w, INFO_LENGTH))
         return CHUNK_FAIL;
-    }
     piece->info_unit = (int32_t)getlong(filebuffer + INFO_UNIT_NUMBER);
     if (first_chunk) {
         total_size = getlong(filebuffer + INFO_TOTAL_SIZE);
         // A count of 0 is not given: only an end marker or a failure ends the join.
         count = getlong(filebuffer + INFO_PIECE_COUNT);
-        if (count == 0)
+        open_ended = count == 0;
+        if (open_ended)
             count = 2147483647;
         secs = getlong(filebuffer + INFO_TIME_STAMP);
         bits = getlong(filebuffer + INFO_PROTECTION);
@@ -96,6 +88,10 @@ int on_info(struct walk *w, struct piece_state *piece)
     } else if (!unit_in_order(piece)) {
         join_ui->report("Units are out of order\n");
         return CHUNK_FAIL;
+    } else if (!same_set(getlong(filebuffer + INFO_TOTAL_SIZE), total_size) ||
+               !same_set(getlong(filebuffer + INFO_TIME_STAMP), secs)) {
+        join_ui->report("Unit %ld belongs to another set\n", (long)piece->unit + 1);
+        return CHUNK_FAIL;
     }
     return CHUNK_NEXT;
 }
@@ -107,9 +103,8 @@ int on_end_marker(struct walk *w)
             join_ui->report(join_ui->bad_eof_text);
         return CHUNK_NEXT;
     }
-    // A marker the end of the file cuts short: the walk is over anyway.
     if (!read_whole(w, 4))
-        return CHUNK_STOP;
+        return CHUNK_FAIL;
     if (getlong(filebuffer) != 0)
         endoffile = 1;
     return CHUNK_NEXT;
@@ -125,9 +120,8 @@ int on_chks(struct walk *w, struct piece_state *piece)
         join_ui->report(join_ui->bad_chks_text);
         return CHUNK_FAIL;
     }
-    // A sum the end of the file cuts short is as good as none: no check.
     if (!read_whole(w, CHKS_LENGTH))
-        return CHUNK_STOP;
+        return CHUNK_FAIL;
     piece->chks_seen = 1;
     piece->stored_sum = getlong(filebuffer);
     return CHUNK_NEXT;
@@ -161,7 +155,6 @@ int on_name(struct walk *w, struct piece_state *piece)
     }
     if (chunk_read(w, name, w->length) != w->length) {
         std::free(name);
-        join_ui->report(TOO_SHORT_TEXT);
         return CHUNK_FAIL;
     }
     name[w->length] = 0;
@@ -181,7 +174,7 @@ int on_body(struct walk *w, struct piece_state *piece)
         join_ui->report("BODY chunk appears before INFO chunk\n");
         return CHUNK_FAIL;
     }
-    if (!output && !join_ui->open_output())
+    if (!output && !open_run_output(w->input))
         return CHUNK_FAIL;
 
     uint32_t size = (uint32_t)buffersize;
@@ -190,18 +183,19 @@ int on_body(struct walk *w, struct piece_state *piece)
     uint32_t left = w->length;
     while (left > 0) {
         n++;
-        if (join_ui->before_block && join_ui->before_block(n, blocks))
+        if (join_ui->before_block && join_ui->before_block(n, blocks)) {
+            cancelled_run = 1;
             return CHUNK_STOP;
-        uint32_t want = left < size ? left : size;
-        if (chunk_read(w, filebuffer, want) != want) {
-            join_ui->report(TOO_SHORT_TEXT);
-            return CHUNK_FAIL;
         }
+        uint32_t want = left < size ? left : size;
+        if (chunk_read(w, filebuffer, want) != want)
+            return CHUNK_FAIL;
         if (filewrite(filebuffer, 1, (uint16_t)want, output) != want) {
             report_output_error();
             return CHUNK_FAIL;
         }
         piece->sum += sumof(filebuffer, want);
+        written += want;
         left -= want;
     }
     return CHUNK_NEXT;
@@ -220,57 +214,37 @@ int on_chunk(struct walk *w, void *context)
         return on_name(w, piece);
     if (same_id(w->id, ID_EOF))
         return on_end_marker(w);
-    if (join_ui->unknown_text)
-        join_ui->report(join_ui->unknown_text, w->id[0], w->id[1], w->id[2], w->id[3], (long)w->length);
+    if (join_ui->unknown_text) {
+        // Only printable bytes: a control sequence in a piece must not reach
+        // the user's terminal.
+        char shown[4];
+        for (int i = 0; i < 4; i++)
+            shown[i] = w->id[i] >= 32 && w->id[i] <= 126 ? (char)w->id[i] : '?';
+        join_ui->report(join_ui->unknown_text, shown[0], shown[1], shown[2], shown[3], (long)w->length);
+    }
     return CHUNK_NEXT;
 }
 
 } // namespace
 
-int read_piece(int32_t unit)
+int read_piece(int32_t unit, FILE *input)
 {
     endoffile = 0;
-    if (!piece_name(filename, std::strlen(base_name) + PIECE_SUFFIX_ROOM, base_name, (uint32_t)unit + 1))
-        return 0;
-    FILE *input;
-    while (!(input = fileopen_direct(filename))) {
-        if (join_ui->disk_prompt(filename)) {
-            if (join_ui->missing_text)
-                join_ui->report(join_ui->missing_text, filename);
-            return 0;
-        }
-    }
-
     struct piece_state piece = {};
     piece.unit = unit;
     int walked = walk_chunks(input, on_chunk, &piece);
-    fileclose(input);
     if (walked == WALK_NOT_PIECE)
         join_ui->report("Not a kerfa file.\n");
+    else if (walked == WALK_TOO_SHORT)
+        join_ui->report("Unexpected End Of File - file is too short.\n");
+    else if (walked == WALK_INPUT_ERROR)
+        join_ui->report("Input error: %s\n", std::strerror(errno));
     if (walked != WALK_DONE)
         return 0;
-    if (piece.chks_seen && piece.sum != piece.stored_sum)
+    // A copy cut off by Cancel has no sum to compare.
+    if (piece.chks_seen && !cancelled_run && piece.sum != piece.stored_sum) {
         join_ui->report("Unit %ld has incorrect check sum\n", (long)piece.info_unit + 1);
-    return 1;
-}
-
-int names_a_piece(const char *name)
-{
-    dev_t dev, piece_dev;
-    ino_t ino, piece_ino;
-    if (!rtl_identity(name, &dev, &ino))
-        return 0;
-    size_t room = std::strlen(base_name) + PIECE_SUFFIX_ROOM;
-    char *piece = static_cast<char *>(std::malloc(room));
-    // Unable to tell, it counts as a piece: refusing a name is safe, losing a piece is not.
-    if (!piece)
-        return 1;
-    int same = 0;
-    for (uint32_t number = 1; !same && piece_name(piece, room, base_name, number); number++) {
-        if (!rtl_identity(piece, &piece_dev, &piece_ino))
-            break;
-        same = dev == piece_dev && ino == piece_ino;
+        warned = 1;
     }
-    std::free(piece);
-    return same;
+    return 1;
 }

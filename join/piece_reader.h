@@ -1,14 +1,15 @@
-// The piece reader of both joiners: it opens one piece of a set, walks its
-// chunks with the one chunk walk, checks them, appends the data to the output
-// and compares it with the stored sum. The joiners differ only in the settings
-// record join_ui (texts, unit-number rules, how a missing piece, a stored name,
-// the output file and progress are dealt with); the run loop is each joiner's.
+// The join of both joiners: one run over the units of a set (join_run.cpp)
+// and the reader of one piece (piece_reader.cpp), which walks its chunks with
+// the one chunk walk, checks them, appends the data to the output and compares
+// it with the stored sum. The joiners differ only in the settings record
+// join_ui: texts, the unit-number rule, and how a missing piece, a stored name,
+// the output file, progress and Cancel are dealt with.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
-// How one joiner talks to its user while a piece is read.
+// How one joiner talks to its user while a set is joined.
 struct join_ui {
     // Every report, printf-style; the texts end in "\n".
     void (*report)(const char *format, ...);
@@ -21,33 +22,45 @@ struct join_ui {
     const char *bad_eof_text;    // an end marker not 4 bytes long (skipped)
     const char *unknown_text;    // any other chunk id: the id's four bytes and the length
 
-    // Unit numbers: non-zero lets a later piece carry unit number 0 anywhere.
-    int zero_unit_anywhere;
-    // The unit numbers are examined only while count is below this; 0 always.
-    uint32_t order_limit;
+    // While count is below this, every later unit must carry its own index
+    // as unit number; from it on (and always when it is 0) a later unit
+    // number of 0 passes, as writers that leave it 0 need.
+    uint32_t strict_order_below;
 
     // The piece cannot be opened; non-zero aborts, 0 tries again.
     int (*disk_prompt)(const char *piece_name);
+    // The output named before the run exists: 0 leaves the run at once with
+    // nothing touched. Null: it is replaced without a question.
+    int (*confirm_output)(void);
     // The first piece's NAME when no output name is known, with its directory
     // part cut off; null when the chunk is too long to be a name. The hook owns
-    // the string. Null: NAME chunks are never used.
+    // the string and settles outputname (0 fails the unit). Null: NAME chunks
+    // are never used.
     int (*take_name)(char *name);
-    // A BODY chunk finds no output open: opens one (0 fails the unit, reported).
+    // Opens the output at the first BODY chunk (0 fails the unit, reported).
     int (*open_output)(void);
     // Before each block of BODY data is read: n counts from 1, blocks is the
-    // number of whole blocks in the chunk plus one. Non-zero cancels: the
-    // piece ends there and the unit counts as joined. May be null.
+    // number of whole blocks in the chunk plus one. Non-zero cancels. May be null.
     int (*before_block)(uint32_t n, uint32_t blocks);
+    // After each joined unit: count is the set's, 0 when it is open-ended.
+    // Non-zero cancels. May be null.
+    int (*after_unit)(uint32_t unit, uint32_t count);
 };
 
-// The record of the running joiner; set before the first piece is read.
+// How a run ended.
+enum join_status {
+    JOIN_CLEAN = 0,      // joined to its end without a warning (or cancelled)
+    JOIN_WARNED = 5,     // joined to its end, but a checksum or the size was off
+    JOIN_FAILED = 20,    // a unit failed, or the output could not be finished
+};
+
+// The record of the running joiner; set by join_run.
 extern const struct join_ui *join_ui;
 
 // Run state of one join, named as both joiners name it.
 // The set's base name: the pieces are base_name.001, base_name.002, ... (the
 // C library has a function called basename, hence the underscore).
 extern const char *base_name;
-extern char *filename;        // the current piece's name, room for base_name + PIECE_SUFFIX_ROOM
 extern FILE *output;          // the output file; null until opened
 extern char *outputname;      // its name; null until known
 extern int first_chunk;       // non-zero while the first piece is read
@@ -55,20 +68,32 @@ extern int endoffile;         // the current piece carries an end marker
 extern uint32_t count;        // units to join: 1 until the first INFO chunk says
 extern uint32_t secs;         // the split file's time stamp, from the first INFO
 extern uint32_t bits;         // its protection bits, from the first INFO
-extern uint32_t total_size;   // its size, from the first INFO; never compared
+extern uint32_t total_size;   // its size, from the first INFO
+extern int open_ended;        // the first INFO gave a count of 0
+extern uint64_t written;      // data bytes appended to the output
+extern int warned;            // a warning that a clean join must not hide was given
+extern int cancelled_run;     // a hook cancelled the run
 
-// The longest NAME chunk taken as a name.
-inline constexpr uint32_t NAME_LIMIT = 4096;
+// Joins the set base (its pieces base.001, ...) into outputname, which the
+// caller sets (or leaves null for a name from the first piece) and owns;
+// needs the transfer buffer. Answers how the run ended.
+int join_run(const struct join_ui *ui, const char *base);
 
-// Reads the piece of unit index unit. 1 when it was joined (warnings, a
-// checksum mismatch among them, may have been reported), 0 when the join must
-// stop (reported, unless the joiner's texts keep it silent). The piece is
-// closed on return.
-int read_piece(int32_t unit);
+// Reads the piece of unit index unit, open on input under the name piece:
+// 1 when it was joined (warnings may have been reported), 0 when the join
+// must stop (reported). Does not close the piece.
+int read_piece(int32_t unit, FILE *input);
 
-// Non-zero when name is the same file as a piece of the set on disk,
-// base_name.001, base_name.002, ... as far as they exist (and when it cannot
-// tell for want of memory).
+// Opens the output at the first BODY chunk of the run, while input is the
+// piece being read: through the joiner's hook, unless the output is that very
+// piece. 0 when the unit fails (reported).
+int open_run_output(FILE *input);
+
+// Non-zero when name is, or would be read as, a piece of the set base_name:
+// it is named as one of them, or it is the same file as one on disk.
 int names_a_piece(const char *name);
 // What both joiners say when they refuse such an output name ("%s" the name).
 inline constexpr char PIECE_OUTPUT_TEXT[] = "Output file \"%s\" is a piece of the set; it is not overwritten.\n";
+
+// The longest NAME chunk taken as a name.
+inline constexpr uint32_t NAME_LIMIT = 4096;

@@ -11,6 +11,7 @@
 
 #include "format/stuff.h"
 #include "split/split_core.h"
+#include "platform/dos/rtl.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ void print_usage(void)
 
 int main(int argc, char **argv)
 {
+    rtl_open_standard_streams();
     fh = {};
     if (argc < 4 || argc > 5) {
         print_usage();

@@ -33,6 +33,9 @@ int64_t FindFileSize(const char *name)
         return -2;
     if (!(st.st_mode & S_IRUSR))
         return -3;
+    // A pipe or a device has no size to cut by: its status says 0, or anything.
+    if (!S_ISREG(st.st_mode))
+        return -5;
     if ((uint64_t)st.st_size > 0xFFFFFFFFu)
         return -4;
     return (int64_t)st.st_size;
@@ -66,12 +69,16 @@ void report_output_error(void)
         split_ui->report("Output error = %d\n", err);
 }
 
-void report_input_error(uint32_t count)
+// An input that ends early has shrunk since its size was taken: that is no
+// system error, whatever errno holds from before. failed says it was one.
+void report_input_error(int failed, uint32_t count)
 {
-    if (split_ui->error_text)
+    if (!split_ui->error_text)
+        split_ui->report("Input length = %d\n", (int)count);
+    else if (failed)
         split_ui->report("Input error: %s\n", std::strerror(errno));
     else
-        split_ui->report("Input length = %d\n", (int)count);
+        split_ui->report("Unexpected End Of File - file is too short.");
 }
 
 // A failure before the piece loop: report it and end the program.
@@ -168,14 +175,15 @@ int open_piece(struct piece_file *piece)
     return 0;
 }
 
-// A block that could not be had from the map: the piece keeps what was
+// A block that could not be had from the map (failed: it could not be
+// mapped; else the input has shrunk beneath it): the piece keeps what was
 // copied before it, as a plain read failure leaves it.
-int mapped_input_failure(struct piece_file *piece, const uint8_t *summed, uint32_t count)
+int mapped_input_failure(struct piece_file *piece, const uint8_t *summed, uint32_t count, int failed)
 {
     int err = errno;
     piece_send(piece, summed, count);
     errno = err;
-    report_input_error(0);
+    report_input_error(failed, 0);
     return 0;
 }
 
@@ -202,7 +210,7 @@ int copy_mapped(struct split_input *input, struct piece_file *piece, uint32_t le
             block = block < room ? block : room;
         view = map_view(&input->map, input->position, span + block);
         if (!view || !map_sum(view + span, block, checksum))
-            return mapped_input_failure(piece, view, view ? span : 0);
+            return mapped_input_failure(piece, view, view ? span : 0, !view);
         span += block;
         rest -= block;
         if (span >= room && rest > 0) {
@@ -240,7 +248,7 @@ int copy_plain(FILE *input, struct piece_file *piece, uint32_t length, uint32_t 
         uint32_t want = rest < (uint32_t)buffersize ? rest : (uint32_t)buffersize;
         uint32_t got = fileread(filebuffer, 1, (uint16_t)want, input);
         if (got == 0) {
-            report_input_error(got);
+            report_input_error(std::ferror(input), got);
             return 0;
         }
         *checksum += sumof(filebuffer, got);
@@ -366,6 +374,7 @@ int doit(void)
     case -2: setup_failure("File is a directory\n"); return 0;
     case -3: setup_failure("File is not readable\n"); return 0;
     case -4: setup_failure("File is too large\n"); return 0;
+    case -5: setup_failure("File is not a regular file\n"); return 0;
     default: break;
     }
     fh.total_size = (uint32_t)size;

@@ -55,8 +55,9 @@ struct split_totals {
 };
 extern struct split_totals fh;
 
-// The file size, or -1 (no status), -2 (a directory), -3 (not readable), or
-// -4 (4 GiB or more, which the format cannot describe). Fills st.
+// The file size, or -1 (no status), -2 (a directory), -3 (not readable),
+// -4 (4 GiB or more, which the format cannot describe) or -5 (not a regular
+// file: a pipe, a device, a socket). Fills st.
 int64_t FindFileSize(const char *name);
 
 // D for a piece-file size S and input name length L: S with its lowest bit

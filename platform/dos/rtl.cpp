@@ -84,3 +84,16 @@ int rtl_identity(const char *name, dev_t *dev, ino_t *ino)
     *ino = st.st_ino;
     return 1;
 }
+
+void rtl_open_standard_streams(void)
+{
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // open takes the lowest free descriptor, which is fd itself, as the
+        // lower ones are open by now.
+        int null = open("/dev/null", O_RDWR);
+        if (null != fd && null >= 0)
+            close(null);
+    }
+}

@@ -20,3 +20,8 @@ int rtl_remove(const char *name);
 // Device and inode of a name, for telling whether two names are one file.
 // Answers 0 when the name has no status.
 int rtl_identity(const char *name, dev_t *dev, ino_t *ino);
+
+// What the run-time library's start-up does before main: a standard
+// descriptor (0, 1 or 2) that is closed gets /dev/null, so that no file the
+// program opens takes its place and is read or written as the console.
+void rtl_open_standard_streams(void);

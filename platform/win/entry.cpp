@@ -6,9 +6,11 @@
 
 #include "platform/win/user/instance.h"
 #include "platform/win/user/user_internal.h"
+#include "platform/dos/rtl.h"
 
 int main(int argc, char **argv)
 {
+    rtl_open_standard_streams();
     if (std::unique_ptr<display::Display> x11 = display::make_x11())
         use_display(std::move(x11));
     else

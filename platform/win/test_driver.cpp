@@ -1,5 +1,5 @@
-// The test driver on the headless display: tasks on threads of their own
-// with strict hand-off (see driver_hooks.h), input made as display events
+// The test driver on its own display: tasks on threads of their own with
+// strict hand-off (see display/driven.h), input made as display events
 // in window coordinates, modal windows noticed and answered whenever the
 // tasks fall idle, and reading of texts, lists and pixels.
 #include "platform/win/test_driver.h"
@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "platform/win/dialogs/dialogs.h"
+#include "platform/win/display/driven.h"
 #include "platform/win/gdi/png_writer.h"
-#include "platform/win/user/driver_hooks.h"
 #include "platform/win/user/instance.h"
 #include "platform/win/user/user_internal.h"
 
@@ -31,6 +31,8 @@ ModalHandler modal_handler;
 std::vector<ModalRecord> modal_records;
 std::set<HWND> modal_seen;
 bool started_once = false;
+HWND record_only = 0;
+std::vector<MessageRecord> records;
 
 bool notice_modals();
 
@@ -38,8 +40,7 @@ display::Headless *headless()
 {
     if (!started_once) {
         started_once = true;
-        use_headless(display::make_headless(640, 480));
-        set_driver_mode(true);
+        use_headless(display::make_driven(640, 480));
         set_driver_wait(notice_modals);
     }
     display::Headless *h = nullptr;
@@ -286,7 +287,8 @@ void driver_reset(void)
     modal_handler = nullptr;
     modal_records.clear();
     modal_seen.clear();
-    use_headless(display::make_headless(640, 480));
+    records.clear();
+    use_headless(display::make_driven(640, 480));
 }
 
 void driver_pump(void)
@@ -573,4 +575,23 @@ COLORREF driver_pixel(HWND hwnd, int x, int y)
         return (COLORREF)-1;
     uint32_t p = s->pixels[(size_t)sy * s->width + sx];
     return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+void driver_record_messages(int on, HWND hwnd)
+{
+    record_only = hwnd;
+    if (!on) {
+        set_message_observer(nullptr);
+        return;
+    }
+    records.clear();
+    set_message_observer([](HWND h, UINT message, WPARAM wParam, LPARAM lParam, int sent, int depth) {
+        if (!record_only || record_only == h)
+            records.push_back(MessageRecord{h, message, wParam, lParam, sent, depth});
+    });
+}
+
+const std::vector<MessageRecord> &driver_messages(void)
+{
+    return records;
 }

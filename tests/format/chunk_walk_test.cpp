@@ -1,7 +1,9 @@
 // The chunk walk over crafted byte strings: pieces as the writers lay them
 // out, FORM lengths too small or too large, odd lengths and their pad bytes,
-// files cut short, chunk lengths of 2^31 and more, and files that are not pieces.
+// files cut short, read errors, chunk lengths of 2^31 and more, and files that
+// are not pieces.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/types.h>
 #include <unistd.h>
@@ -171,19 +173,28 @@ const walk_case WALK_CASES[] = {
     {"FORM length 5: one chunk", form(5, INFO_CHUNK + INFO_CHUNK), WALK_DONE, {"INFO"}},
     {"FORM length of 2^31 + 4 is negative", form(0x80000004u, INFO_CHUNK), WALK_DONE, {}},
     {"FORM length 0xFFFFFFFF is negative", form(0xFFFFFFFFu, INFO_CHUNK), WALK_DONE, {}},
-    {"FORM length 2^31 + 3 is just positive", form(0x80000003u, INFO_CHUNK), WALK_DONE, {"INFO"}},
+    {"FORM length 2^31 + 3 is just positive", form(0x80000003u, INFO_CHUNK), WALK_TOO_SHORT, {"INFO"}},
     {"pad byte not counted: one byte left walks on",
      form(4 + 11 + 1, chunk("ODD1", text_bytes("abc")) + chunk("NEXT", {})), WALK_DONE, {"ODD1", "NEXT"}},
     {"nothing left after the odd chunk stops",
      form(4 + 11, chunk("ODD1", text_bytes("abc")) + chunk("NEXT", {})), WALK_DONE, {"ODD1"}},
-    {"chunk header cut short", form(100, INFO_CHUNK + text_bytes("BODY") + bytes{0, 0}), WALK_DONE, {"INFO"}},
-    {"end of file where a header is due", form(100, INFO_CHUNK), WALK_DONE, {"INFO"}},
-    {"data cut short", form(100, chunk_header("BODY", 50) + bytes(10)), WALK_DONE, {"BODY"}},
-    {"pad byte missing at the end", form(100, chunk_header("ODD1", 3) + text_bytes("abc")), WALK_DONE, {"ODD1"}},
-    {"length 2^31 in a small file", form(0x20, chunk_header("HUGE", 0x80000000u) + bytes(30)), WALK_DONE, {"HUGE"}},
-    {"length 0xFFFFFFFF (odd)", form(0x20, chunk_header("HUGE", 0xFFFFFFFFu) + bytes(30)), WALK_DONE, {"HUGE"}},
-    {"length + 8 wrapping to 0", form(0x20, chunk_header("WRAP", 0xFFFFFFF8u) + INFO_CHUNK), WALK_DONE, {"WRAP"}},
-    {"any id goes to the handler", form(100, chunk("EOF ", be32(1)) + chunk("XYZ?", {})), WALK_DONE, {"EOF ", "XYZ?"}},
+    {"chunk header cut short", form(100, INFO_CHUNK + text_bytes("BODY") + bytes{0, 0}), WALK_TOO_SHORT, {"INFO"}},
+    {"end of file where a header is due", form(100, INFO_CHUNK), WALK_TOO_SHORT, {"INFO"}},
+    {"end of file with 7 bytes of the FORM left", form(4 + 36 + 7, INFO_CHUNK), WALK_DONE, {"INFO"}},
+    {"header cut with 7 bytes of the FORM left", form(4 + 36 + 7, INFO_CHUNK + text_bytes("BOD")), WALK_DONE,
+     {"INFO"}},
+    {"data cut short", form(100, chunk_header("BODY", 50) + bytes(10)), WALK_TOO_SHORT, {"BODY"}},
+    {"pad byte missing before more chunks", form(100, chunk_header("ODD1", 3) + text_bytes("abc")), WALK_TOO_SHORT,
+     {"ODD1"}},
+    {"pad byte missing after the last chunk", form(4 + 11, chunk_header("ODD1", 3) + text_bytes("abc")), WALK_DONE,
+     {"ODD1"}},
+    {"length 2^31 in a small file", form(0x20, chunk_header("HUGE", 0x80000000u) + bytes(30)), WALK_TOO_SHORT,
+     {"HUGE"}},
+    {"length 0xFFFFFFFF (odd)", form(0x20, chunk_header("HUGE", 0xFFFFFFFFu) + bytes(30)), WALK_TOO_SHORT, {"HUGE"}},
+    {"length + 8 wrapping to 0", form(0x20, chunk_header("WRAP", 0xFFFFFFF8u) + INFO_CHUNK), WALK_TOO_SHORT,
+     {"WRAP"}},
+    {"any id goes to the handler", form(4 + 12 + 8, chunk("EOF ", be32(1)) + chunk("XYZ?", {})), WALK_DONE,
+     {"EOF ", "XYZ?"}},
     {"handler stops the walk", form(100, chunk("STOP", {}) + INFO_CHUNK), WALK_DONE, {"STOP"}},
     {"handler fails the piece", form(100, chunk("FAIL", {}) + INFO_CHUNK), WALK_FAILED, {"FAIL"}},
     {"not FORM", text_bytes("FORX") + be32(40) + text_bytes("KRFA") + INFO_CHUNK, WALK_NOT_PIECE, {}},
@@ -204,8 +215,24 @@ TEST(ChunkWalk, Table)
     }
 }
 
+// A read error is no end of file: the seam fails the read that reaches its
+// offset, at the FORM header, a chunk header or chunk data.
+TEST(ChunkWalk, ReadErrorIsReportedAsSuch)
+{
+    bytes file = form(4 + 36 + 12, INFO_CHUNK + chunk("CHKS", be32(0)));
+    for (const char *offset : {"4", "16", "30", "50"}) {
+        SCOPED_TRACE(offset);
+        setenv(READ_ERROR_SEAM, offset, 1);
+        recorder r;
+        r.read_count = 28;
+        EXPECT_EQ(WALK_INPUT_ERROR, walk_bytes(file, r).result);
+        unsetenv(READ_ERROR_SEAM);
+    }
+}
+
 // A length beyond 2^31 moves the walk forward, not back: in a sparse file of
-// 3 GiB the next chunk is found past the skipped data and its pad byte.
+// 3 GiB the next chunk is found past the skipped data and its pad byte (and
+// the file then ends before the FORM length does).
 TEST(ChunkWalk, HugeLengthMovesForward)
 {
     test_files::temp_dir dir;
@@ -226,7 +253,7 @@ TEST(ChunkWalk, HugeLengthMovesForward)
     r.read_count = 2;
     FILE *input = std::fopen(path.c_str(), "rb");
     ASSERT_NE(nullptr, input);
-    EXPECT_EQ(WALK_DONE, walk_chunks(input, record_chunk, &r));
+    EXPECT_EQ(WALK_TOO_SHORT, walk_chunks(input, record_chunk, &r));
     std::fclose(input);
     ASSERT_EQ((std::vector<std::string>{"HUGE", "TAIL"}), ids(r));
     EXPECT_EQ(tail + 8, r.positions[1]);

@@ -1,8 +1,11 @@
-// libFuzzer target of the piece reader. An input is the pieces of a set, cut
-// apart at SEPARATOR (up to four pieces, written as base.001, base.002, ...),
-// and the console joiner's unit loop joins them with standard input at its
-// end: once into an output named on the command line, once with the name to
-// come from the first piece. Any crash, hang or leak is a fault.
+// libFuzzer target of the join run and the piece check. An input is the
+// pieces of a set, cut apart at SEPARATOR (up to four pieces, written as
+// base.001, base.002, ...). The console joiner joins them with standard input
+// at its end, once into an output named on the command line and once with the
+// name to come from the first piece; the window joiner's engine joins them
+// from the chosen piece base.002 into an output that exists already; and the
+// window joiner's piece check looks at the first and the second piece. Any
+// crash, hang or leak is a fault.
 #include <unistd.h>
 
 #include <cstdint>
@@ -15,6 +18,8 @@
 #include "format/stuff.h"
 #include "join/mendra.h"
 #include "join/piece_reader.h"
+#include "win/join/join_engine.h"
+#include "win/shell/shell.h"
 
 namespace {
 
@@ -22,7 +27,7 @@ const char SEPARATOR[] = "\n--piece--\n";
 constexpr size_t SEPARATOR_LENGTH = sizeof SEPARATOR - 1;
 constexpr int MAX_PIECES = 4;
 
-char scratch[] = "/tmp/mendra-fuzz-XXXXXX";
+char work_dir[] = "/tmp/mendra-fuzz-XXXXXX";
 
 void piece_file(int number, char *name)
 {
@@ -38,7 +43,7 @@ void remove_scratch(void)
     }
     unlink("joined");
     if (chdir("/") == 0)
-        rmdir(scratch);
+        rmdir(work_dir);
 }
 
 // Writes the pieces; answers how many there are.
@@ -72,21 +77,20 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     // Every question meets the end of input, and the reports go nowhere.
     if (!std::freopen("/dev/null", "r", stdin) || !std::freopen("/dev/null", "w", stdout))
         std::abort();
-    if (!mkdtemp(scratch) || chdir(scratch) != 0)
+    if (!mkdtemp(work_dir) || chdir(work_dir) != 0)
         std::abort();
     std::atexit(remove_scratch);
-    if (!get_buffers(65536))
-        std::abort();
     base_name = "base";
-    filename = static_cast<char *>(std::malloc(std::strlen(base_name) + PIECE_SUFFIX_ROOM));
-    if (!filename)
-        std::abort();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     int pieces = write_pieces(data, size);
+    // The console joiner keeps its buffer for its runs; the window joiner
+    // takes and releases its own.
+    if (!get_buffers(65536))
+        std::abort();
     for (int named = 0; named < 2; named++) {
         if (named) {
             outputname = static_cast<char *>(std::malloc(sizeof "joined"));
@@ -95,6 +99,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         join_units();
         // Every run starts without an output file.
         unlink("joined");
+    }
+    free_buffers();
+    // The window joiner asks before it replaces an existing output.
+    if (FILE *old = std::fopen("joined", "wb"))
+        std::fclose(old);
+    join_file("base.002", "joined");
+    unlink("joined");
+    for (const char *chosen : {"base.001", "base.002"}) {
+        info_name[0] = 0;
+        get_piece_info(chosen);
     }
     char name[16];
     for (int number = 1; number <= pieces; number++) {

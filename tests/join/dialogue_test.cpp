@@ -3,9 +3,14 @@
 // missing piece, and names that would overwrite a piece of the set.
 #include "tests/join/support.h"
 
+#include "format/chunk_walk.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -96,7 +101,7 @@ std::vector<dialogue_case> dialogue_cases()
          "new.txt\n", ASK, 0, "new.txt", DATA},
         {"given_name_replaced_without_question", OLD, {"base", "out.txt"}, "", "", 0, "out.txt", DATA},
         {"given_name_cannot_open_gives_up", {}, {"base", "no/out"}, "",
-         "Could not open output file \"no/out\"\n" + ASK + "\n", 0, "new.txt", std::nullopt},
+         "Could not open output file \"no/out\"\n" + ASK + "\n" + ABORT, 20, "new.txt", std::nullopt},
         {"given_name_cannot_open_asks", {}, {"base", "no/out"}, "new.txt\n",
          "Could not open output file \"no/out\"\n" + ASK, 0, "new.txt", DATA},
         {"given_name_is_a_piece", {}, {"base", "./base.001"}, "", is_piece("./base.001"), 20, "base.001",
@@ -249,3 +254,88 @@ TEST_F(JoinTest, ProgramCarriesItsVersionTag)
 }
 
 } // namespace
+
+namespace {
+
+// mendra started with standard input closed, through the shell.
+run_result mendra_without_stdin(const std::string &dir, const std::vector<std::string> &args)
+{
+    std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" <&-", MENDRA_PATH};
+    shell.insert(shell.end(), args.begin(), args.end());
+    return test_process::run_program("/bin/sh", shell, dir, {});
+}
+
+} // namespace
+
+// No output is opened, and so none truncated, before there is data for it: a
+// missing, foreign or damaged first piece leaves a named output as it was,
+// and a set without data creates no file.
+TEST_F(JoinTest, OutputIsOpenedOnlyAtTheFirstData)
+{
+    const std::string kept = "the only copy of something";
+    const struct {
+        const char *name;
+        std::vector<std::string> pieces;
+        std::string out;
+    } rows[] = {
+        {"no first piece", {}, "Please insert disk to read 'base.001' from.\n"
+                               "Press <return> to continue, or <A><return> to abort.\n"
+                               "Could not open file 'base.001' for input\n" + ABORT},
+        {"not a piece", {"some text, no piece"}, "Not a kerfa file.\n" + ABORT},
+        {"damaged before its data", {piece({info(1, 1), body(DATA)})}, "This is NOT the first chunk\n" + ABORT},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(path("base.001"));
+        if (!row.pieces.empty())
+            write("base.001", row.pieces[0]);
+        write("keep.txt", kept);
+        run_result result = mendra({"base", "keep.txt"});
+        EXPECT_EQ(result.out, row.out);
+        EXPECT_EQ(result.status, 20);
+        EXPECT_EQ(read("keep.txt"), kept);
+    }
+
+    write("base.001", piece({info(1, 0), name("new.txt"), chks("")}));
+    run_result result = mendra({"base"}, "y\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_FALSE(exists("new.txt"));
+    EXPECT_FALSE(exists("new"));
+}
+
+// An output that cannot be created and a user who gives up naming another:
+// the join fails, it does not end as a success that wrote nothing.
+TEST_F(JoinTest, UncreatableOutputFailsWhenTheUserGivesUp)
+{
+    write("base.001", plain_piece(1, 0, "x", DATA));
+    run_result result = mendra({"base", "nodir/out"});
+    EXPECT_EQ(result.out, "Could not open output file \"nodir/out\"\nPlease enter a new name: \n" + ABORT);
+    EXPECT_EQ(result.status, 20);
+}
+
+// With standard input closed, the first piece opened must not become the
+// console: the questions meet the end of input and give up.
+TEST_F(JoinTest, ClosedStandardInputGivesUp)
+{
+    write("disk.001", plain_piece(1, 0, "stored.txt", DATA));
+    run_result result = mendra_without_stdin(dir, {"disk"});
+    EXPECT_EQ(result.out, "About to create 'stored.txt', okay? (y/n)\n" + ABORT);
+    EXPECT_EQ(result.status, 20);
+    std::vector<std::string> files;
+    for (const auto &entry : std::filesystem::directory_iterator(dir))
+        files.push_back(entry.path().filename());
+    EXPECT_EQ(files, std::vector<std::string>{"disk.001"});
+}
+
+// A read error is not the end of the file: the system's text, then the abort.
+TEST_F(JoinTest, ReadErrorFailsTheJoin)
+{
+    write("base.001", plain_piece(2, 0, "x", DATA));
+    write("base.002", plain_piece(2, 1, "x", DATA));
+    // 48: the NAME chunk's header of the first piece.
+    setenv(READ_ERROR_SEAM, "48", 1);
+    run_result result = mendra({"base", "out"});
+    unsetenv(READ_ERROR_SEAM);
+    EXPECT_EQ(result.out, "Input error: " + std::string(std::strerror(EIO)) + "\n" + ABORT);
+    EXPECT_EQ(result.status, 20);
+}

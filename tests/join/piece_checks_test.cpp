@@ -1,5 +1,9 @@
 // The reader's checks, warnings and tolerances on crafted pieces, joined into
 // an output named on the command line so that no dialogue comes in between.
+#include <cstdlib>
+
+#include "format/chunk_walk.h"
+#include "tests/join/damaged_sets.h"
 #include "tests/join/support.h"
 
 namespace {
@@ -27,6 +31,13 @@ std::string flipped(std::string data)
 }
 
 const std::string ABORT = "Join aborted.\n";
+const std::string TOO_SHORT = "Unexpected End Of File - file is too short.\n";
+
+// A piece of a two-piece set of total size total and time stamp secs.
+std::string set_piece(uint32_t total, uint32_t secs, uint32_t unit, const std::string &data)
+{
+    return piece({info_of(total, 2, unit, 0, secs), name("x"), body(data), chks(data)});
+}
 
 std::vector<check_case> check_cases()
 {
@@ -54,27 +65,43 @@ std::vector<check_case> check_cases()
          "Warning: Multitple info chunks in unit 1\nWarning: Multitple data chunks in unit 1\n"
          "Warning: Multitple chks chunks in unit 1\n",
          0, DATA},
-        {"chks_before_body", {piece({i1, chks(MORE), b})}, "Unit 1 has incorrect check sum\n", 0, DATA},
+        {"chks_before_body", {piece({i1, chks(MORE), b})}, "Unit 1 has incorrect check sum\n", 5, DATA},
         {"chks_8_bytes", {piece({i1, b, {"CHKS", "12345678"}})}, "Bad CHKS chunk - corrupt file.\n" + ABORT, 20, DATA},
         {"unknown_chunk", {piece({i1, {"ANNO", "12345"}, b, c})},
          "Skipping unknownd chunk 'ANNO' length of 5 bytes\n", 0, DATA},
-        // Steps of 2^31 bytes or more move forward, past the end, and the walk ends.
+        // Steps of 2^31 bytes or more would move past the end of the piece.
         {"unknown_chunk_of_2_gib", {piece({i1, {"ANNO", "", 0x80000000u}, b, c}, 0x7FFFFFF0)},
-         "Skipping unknownd chunk 'ANNO' length of 2147483648 bytes\n", 0, ""},
+         "Skipping unknownd chunk 'ANNO' length of 2147483648 bytes\n" + TOO_SHORT + ABORT, 20, ""},
         {"unknown_chunk_wrapping_the_walk", {piece({i1, {"ANNO", "", 0xFFFFFFF8u}, b, c}, 0x7FFFFFF0)},
-         "Skipping unknownd chunk 'ANNO' length of 4294967288 bytes\n", 0, ""},
-        {"flipped_byte", {piece({i1, body(flipped(DATA)), c})}, "Unit 1 has incorrect check sum\n", 0,
+         "Skipping unknownd chunk 'ANNO' length of 4294967288 bytes\n" + TOO_SHORT + ABORT, 20, ""},
+        {"unknown_id_of_control_bytes", {piece({i1, {"\x1b[2J", "12"}, b, c})},
+         "Skipping unknownd chunk '?[2J' length of 2 bytes\n", 0, DATA},
+        {"unknown_id_of_high_bytes", {piece({i1, {"\x7f\x80\xff ", ""}, b, c})},
+         "Skipping unknownd chunk '??? ' length of 0 bytes\n", 0, DATA},
+        {"flipped_byte", {piece({i1, body(flipped(DATA)), c})}, "Unit 1 has incorrect check sum\n", 5,
          flipped(DATA)},
         {"mismatch_names_info_unit", {plain_piece(2, 0, "x", DATA), piece({info(2, 0), body(MORE), c})},
-         "Unit 1 has incorrect check sum\n", 0, DATA + MORE},
+         "Unit 1 has incorrect check sum\n", 5, DATA + MORE},
         {"no_chks", {piece({i1, b})}, "", 0, DATA},
         {"no_body_chks_0", {piece({i1, chks("")})}, "", 0, ""},
         {"empty_body", {piece({i1, body(""), chks("")})}, "", 0, ""},
         {"body_before_info", {piece({b, i1, c})}, "BODY chunk appears before INFO chunk\n" + ABORT, 20, ""},
         {"form_length_4", {piece({i1, b, c}, 4)}, "", 0, ""},
         {"form_length_with_pads", {piece({i1, name("odd"), b, c}, 4 + 36 + 12 + 14 + 12)}, "", 0, DATA},
-        {"cut_after_body", {piece({i1, b, c}).substr(0, 12 + 36 + 14)}, "", 0, DATA},
-        {"cut_inside_chks", {piece({i1, b, c}).substr(0, 12 + 36 + 14 + 10)}, "", 0, DATA},
+        {"cut_after_body", {piece({i1, b, c}).substr(0, 12 + 36 + 14)}, TOO_SHORT + ABORT, 20, DATA},
+        {"cut_inside_chks", {piece({i1, b, c}).substr(0, 12 + 36 + 14 + 10)}, TOO_SHORT + ABORT, 20, DATA},
+        {"cut_inside_chks_header", {piece({i1, b, c}).substr(0, 12 + 36 + 14 + 4)}, TOO_SHORT + ABORT, 20, DATA},
+        {"cut_inside_info_header", {piece({i1, b, c}).substr(0, 12 + 5)}, TOO_SHORT + ABORT, 20, ""},
+        {"cut_inside_end_marker", {piece({i1, b, end_marker(1)}).substr(0, 12 + 36 + 14 + 8 + 2)},
+         TOO_SHORT + ABORT, 20, DATA},
+        {"cut_inside_skipped_data", {piece({i1, {"ANNO", "12345678"}, b, c}).substr(0, 12 + 36 + 8 + 3)},
+         "Skipping unknownd chunk 'ANNO' length of 8 bytes\n" + TOO_SHORT + ABORT, 20, ""},
+        // A second piece cut to 48 bytes, right after its INFO chunk.
+        {"second_piece_cut_at_48", {plain_piece(2, 0, "s", DATA), plain_piece(2, 1, "s", MORE).substr(0, 48)},
+         TOO_SHORT + ABORT, 20, DATA},
+        {"name_length_flipped", {piece({i1, {"NAME", "x", 0x01000001}, b, c})}, TOO_SHORT + ABORT, 20, ""},
+        {"info_length_flipped", {piece({{"INFO", i1.data, 28 + 0x100}, b, c})}, TOO_SHORT + ABORT, 20, ""},
+        {"form_length_counting_one_pad", {piece({i1, name("odd"), b, c}, 4 + 36 + 12 + 14 + 12 - 1)}, "", 0, DATA},
         {"cut_inside_body", {piece({i1, b, c}).substr(0, 12 + 36 + 10)},
          "Unexpected End Of File - file is too short.\n" + ABORT, 20, ""},
         {"end_marker_stops", {plain_piece(3, 0, "x", DATA), piece({info(3, 1), end_marker(1), body(MORE)})}, "", 0,
@@ -82,6 +109,18 @@ std::vector<check_case> check_cases()
         {"end_marker_0_goes_on", {piece({info(2, 0), end_marker(0), b}), plain_piece(2, 1, "x", MORE)}, "", 0,
          DATA + MORE},
         {"end_marker_bad_length", {piece({i1, {"EOF ", "\1\1"}, b, c})}, "Bad EOF chunk - ignored.\n", 0, DATA},
+        // Pieces of another set: a later total size or time stamp of its own.
+        {"foreign_by_size", {set_piece(11, 0, 0, DATA), set_piece(99, 0, 1, MORE)},
+         "Unit 2 belongs to another set\n" + ABORT, 20, DATA},
+        {"foreign_by_time_stamp", {set_piece(11, 1000, 0, DATA), set_piece(11, 2000, 1, MORE)},
+         "Unit 2 belongs to another set\n" + ABORT, 20, DATA},
+        {"later_zeros_belong", {set_piece(11, 1000, 0, DATA), set_piece(0, 0, 1, MORE)}, "", 0, DATA + MORE},
+        {"order_checked_first", {set_piece(11, 0, 0, DATA), set_piece(99, 0, 2, MORE)},
+         "Units are out of order\n" + ABORT, 20, DATA},
+        {"size_differs", {set_piece(12, 0, 0, DATA), set_piece(12, 0, 1, MORE)},
+         "Warning: the joined file holds 11 bytes, the pieces announce 12\n", 5, DATA + MORE},
+        {"size_differs_after_end_marker", {piece({info_of(12, 3, 0), b, end_marker(1)})},
+         "Warning: the joined file holds 5 bytes, the pieces announce 12\n", 5, DATA},
         {"count_0_until_marker",
          {piece({info(0, 0), b}), piece({info(0, 1), body(MORE)}), piece({info(0, 2), body(DATA), end_marker(7)}),
           plain_piece(1, 3, "x", MORE)},
@@ -140,3 +179,26 @@ TEST_F(JoinTest, CountZeroRunsToTheMissingPiece)
 }
 
 } // namespace
+
+// The damaged sets that both joiners share, through mendra.
+class DamagedSets : public JoinTest, public ::testing::WithParamInterface<damaged_set> {};
+
+TEST_P(DamagedSets, Mendra)
+{
+    const damaged_set &row = GetParam();
+    for (size_t i = 0; i < row.pieces.size(); i++)
+        write("base.00" + std::to_string(i + 1), row.pieces[i]);
+    if (row.read_error_at)
+        setenv(READ_ERROR_SEAM, row.read_error_at, 1);
+    run_result result = mendra({"base", "out"});
+    unsetenv(READ_ERROR_SEAM);
+    std::string out;
+    for (const std::string &text : row.texts)
+        out += text;
+    EXPECT_EQ(result.out, out);
+    EXPECT_EQ(result.status, row.status);
+    EXPECT_TRUE(read("out") == row.joined);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, DamagedSets, ::testing::ValuesIn(damaged_sets()),
+                         [](const auto &row) { return row.param.name; });

@@ -21,6 +21,11 @@ chunk info(uint32_t count, uint32_t unit, uint32_t bits, uint32_t compressed)
     return {"INFO", be32(0) + be32(count) + be32(0) + be32(unit) + be32(0) + be32(bits) + be32(compressed)};
 }
 
+chunk info_of(uint32_t total, uint32_t count, uint32_t unit, uint32_t bits, uint32_t secs)
+{
+    return {"INFO", be32(total) + be32(count) + be32(0) + be32(unit) + be32(secs) + be32(bits) + be32(0)};
+}
+
 chunk name(const std::string &text)
 {
     return {"NAME", text};

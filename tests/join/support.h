@@ -24,6 +24,8 @@ struct chunk {
 
 std::string be32(uint32_t value);
 chunk info(uint32_t count, uint32_t unit, uint32_t bits = 0, uint32_t compressed = 0);
+// An INFO chunk with the set's total size and time stamp too.
+chunk info_of(uint32_t total, uint32_t count, uint32_t unit, uint32_t bits = 0, uint32_t secs = 0);
 chunk name(const std::string &text);
 chunk body(const std::string &data);
 chunk chks(const std::string &data);  // the sum of data

@@ -110,8 +110,8 @@ const cli_case CLI_CASES[] = {
     {"missing input", {"nothere", "p", "100"}, "", "File not found\n", false, 20, 0, 0},
     {"input is a directory", {"adir", "p", "100"}, "", "File is a directory\n", false, 20, 0, 0},
     {"input without read permission", {"noread", "p", "100"}, "", "File is not readable\n", false, 20, 0, 0},
-    {"input that cannot be opened", {"sock", "p", "100"}, "",
-     sizes(0, 0) + "Input file \"sock\" could not be opened.\n", false, 20, 0, 0},
+    {"input that is a socket", {"sock", "p", "100"}, "", "File is not a regular file\n", false, 20, 0, 0},
+    {"input that is a device", {"/dev/zero", "p", "100"}, "", "File is not a regular file\n", false, 20, 0, 0},
     {"piece that cannot be created", {"abcdefgh", "nodir/p", "100"}, "",
      sizes(41, 3) + "Output file \"nodir/p.001\" could not be opened\n", false, 20, 0, 0},
     {"empty input", {"empty", "p", "100"}, "", sizes(0, 0), false, 0, 0, 0},
@@ -232,6 +232,27 @@ TEST_F(KerfaRun, InputCutShortAfterTheFirstPiece)
         make_input(input, c.data);
     }
     EXPECT_EQ(std::vector<std::string>{}, new_files());
+}
+
+// A pipe has no size to cut by: refused before anything is written.
+TEST_F(KerfaRun, PipeIsNoInput)
+{
+    std::vector<std::string> args = {"-c", "head -c 5000 /dev/zero | \"$0\" /dev/stdin p 1000", KERFA_PROGRAM};
+    test_process::result r = test_process::run_program("/bin/sh", args, dir.path(), {});
+    EXPECT_EQ("File is not a regular file\n", r.out);
+    EXPECT_EQ(20, r.status);
+    EXPECT_TRUE(new_files().empty());
+}
+
+// With standard input closed, the input file must not become the console:
+// the disk prompt meets the end of input and aborts before any piece.
+TEST_F(KerfaRun, ClosedStandardInputAborts)
+{
+    std::vector<std::string> args = {"-c", "exec \"$0\" abcdefgh p 100 /P <&-", KERFA_PROGRAM};
+    test_process::result r = test_process::run_program("/bin/sh", args, dir.path(), {});
+    EXPECT_EQ(sizes(41, 3) + prompt("p.001") + "User-abort.\n", r.out);
+    EXPECT_EQ(20, r.status);
+    EXPECT_TRUE(new_files().empty());
 }
 
 // A piece that would be the input itself, under any name, is refused before

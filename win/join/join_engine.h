@@ -1,6 +1,6 @@
 // The window joiner's work behind Accept and its part of the main window: the
-// join engine (join_file, join_piece on the shared piece reader), the disk
-// prompt in a question box, and the check of the piece chosen in the input
+// join engine (join_file on the shared join run), its question boxes, and the
+// check of the piece chosen in the input
 // pane. The window itself is the shell's; this is what the joiner adds to it.
 #pragma once
 
@@ -11,14 +11,12 @@
 // reported through show_message; the window stays.
 void join_file(const char *piece, const char *destination);
 
-// Reads the piece of unit index unit into the open join: 1 when it was
-// joined, 0 when the join must stop (reported, except when the user
-// cancelled the disk prompt). The piece is closed on return.
-int join_piece(int32_t unit);
-
 // A question with OK and Cancel, printf-style, owned by the focus window;
 // answers IDOK or IDCANCEL (IDCANCEL at once when no window has the focus).
 int question_box(const char *format, ...);
+// A question with Yes and No, the same way; IDNO at once when no window has
+// the focus.
+int yes_no_box(const char *format, ...);
 
 // The joiner's file information for a composed input path (at most
 // PATH_ROOM - 1 characters): the total size and piece count stored in the

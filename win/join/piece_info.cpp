@@ -78,13 +78,19 @@ int on_chunk(struct walk *w, void *context)
 }
 
 // Proposes the part of a stored name behind its last ':', '\' or '/' as the
-// output name, when there is such a part and out_name can hold it whole.
+// output name, when there is such a part, out_name can hold it whole and the
+// name holds no control character.
 void propose_name(const char *name)
 {
     const char *last = name;
-    for (const char *c = name; *c; c++)
+    for (const char *c = name; *c; c++) {
+        // A control character would make a file of a name no one typed;
+        // bytes from 128 on stay, host names are UTF-8.
+        if ((unsigned char)*c < 32 || *c == 127)
+            return;
         if (*c == ':' || *c == '\\' || *c == '/')
             last = c + 1;
+    }
     size_t length = std::strlen(last);
     if (length == 0 || length >= sizeof out_name)
         return;

@@ -4,6 +4,7 @@
 // owner disabled, and the dialog keyboard: Tab and Shift+Tab among the
 // WS_TABSTOP controls, Enter for the default button, Escape for IDCANCEL.
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/win/controls/controls.h"
@@ -22,7 +23,6 @@ struct DialogState {
 };
 
 std::map<HWND, ModalInfo> modals;
-DialogState *creating = nullptr;
 
 DialogState *state(HWND hwnd)
 {
@@ -48,9 +48,9 @@ HWND first_tab_stop(HWND dialog)
 // push buttons, as in Windows.
 void show_default(HWND dialog, HWND focused)
 {
-    DialogState *s = state(dialog);
     LRESULT code = focused ? SendMessage(focused, WM_GETDLGCODE, 0, 0) : 0;
     bool on_button = code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON);
+    DialogState *s = state(dialog);
     HWND heavy = on_button ? focused : GetDlgItem(dialog, s ? s->default_id : IDOK);
     for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         LRESULT cc = SendMessage(c, WM_GETDLGCODE, 0, 0);
@@ -87,17 +87,15 @@ void press(HWND dialog, int id)
 HWND dialog_window(LPCSTR caption, DWORD style, int x, int y, int client_width, int client_height, HWND owner,
                    HINSTANCE instance, FARPROC proc)
 {
-    auto *s = new DialogState;
+    // The window takes the state at WM_NCCREATE and frees it at
+    // WM_NCDESTROY; a creation that fails before it leaves it here.
+    auto s = std::make_unique<DialogState>();
     s->proc = proc;
-    creating = s;
     DWORD window_style = (style & ~WS_VISIBLE) | ((style & WS_CHILD) ? 0 : WS_POPUP);
     HWND dialog = CreateWindow(DIALOG_CLASS, caption ? caption : "", window_style, x, y, client_width, client_height,
-                               owner, 0, instance, nullptr);
-    creating = nullptr;
-    if (!dialog) {
-        delete s;
+                               owner, 0, instance, &s);
+    if (!dialog)
         return 0;
-    }
     RECT outer, inner;
     GetWindowRect(dialog, &outer);
     GetClientRect(dialog, &inner);
@@ -108,29 +106,38 @@ HWND dialog_window(LPCSTR caption, DWORD style, int x, int y, int client_width, 
 
 int dialog_run(HWND dialog, HWND owner, LPARAM init, int on_quit)
 {
-    DialogState *s = state(dialog);
+    // The dialog's procedure may destroy the dialog (and its state) at any
+    // message: the state is looked up again after each.
+    auto running = [dialog] {
+        DialogState *s = state(dialog);
+        return s && !s->ended;
+    };
     for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
         if ((GetWindowLong(c, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON &&
             (SendMessage(c, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON)) {
-            s->default_id = GetDlgCtrlID(c);
+            if (DialogState *s = state(dialog))
+                s->default_id = GetDlgCtrlID(c);
             break;
         }
     HWND first = first_tab_stop(dialog);
     if (owner)
         EnableWindow(owner, FALSE);
-    LRESULT wants_focus = CallWindowProc(s->proc, dialog, WM_INITDIALOG, first, init);
-    if (IsWindow(dialog) && !s->ended) {
+    LRESULT wants_focus = 0;
+    if (DialogState *s = state(dialog))
+        wants_focus = CallWindowProc(s->proc, dialog, WM_INITDIALOG, first, init);
+    if (running()) {
         ShowWindow(dialog, SW_SHOW);
         if (wants_focus)
             focus_control(dialog, first_tab_stop(dialog));
         UpdateWindow(dialog);
     }
     int result = on_quit;
-    while (IsWindow(dialog) && !s->ended) {
+    while (running()) {
         MSG msg;
         if (!GetMessage(&msg, 0, 0, 0)) {
             PostQuitMessage(msg.wParam);
-            s->result = on_quit;
+            if (DialogState *s = state(dialog))
+                s->result = on_quit;
             break;
         }
         if (!IsDialogMessage(dialog, &msg)) {
@@ -138,7 +145,7 @@ int dialog_run(HWND dialog, HWND owner, LPARAM init, int on_quit)
             DispatchMessage(&msg);
         }
     }
-    if (IsWindow(dialog))
+    if (DialogState *s = state(dialog))
         result = s->result;
     if (owner)
         EnableWindow(owner, TRUE);
@@ -245,9 +252,10 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT dialog_window_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE && creating) {
-        set_control_state(hwnd, creating);
-        creating = nullptr;
+    if (message == WM_NCCREATE) {
+        const auto *cs = static_cast<const CREATESTRUCT *>(PtrFromLParam(lParam));
+        if (auto *handed = cs ? static_cast<std::unique_ptr<DialogState> *>(cs->lpCreateParams) : nullptr)
+            set_control_state(hwnd, handed->release());
     }
     DialogState *s = state(hwnd);
     if (s && s->proc && message != WM_NCCREATE && message != WM_NCDESTROY) {

@@ -1,6 +1,7 @@
 // The display under the window layer: one small interface with one
 // implementation per kind, headless.cpp (a framebuffer only, input fed in by
-// the test driver) and x11.cpp (Xlib). The layer draws every top-level
+// the test driver), x11.cpp (Xlib) and, for the tests, driven.cpp (the
+// headless display that hands the turn to the test driver). The layer draws every top-level
 // window (frame, caption and menu bar included) into a surface of its own,
 // a 32-bit 0x00RRGGBB pixel buffer that the layer owns; the display shows
 // surfaces and reports input in surface coordinates. No X11 header is
@@ -87,8 +88,14 @@ public:
 
     // The next input event without waiting: true when one was taken.
     virtual bool poll(Event *event) = 0;
-    // Waits for an event at most timeout_ms (negative: without limit).
+    // Waits for an event at most timeout_ms (negative: without limit). An
+    // event of type none ends the wait with nothing to handle: the waiting
+    // loop is to look at its state again.
     virtual bool wait(Event *event, int timeout_ms) = 0;
+    // The program looked for input without waiting and found none (the pump
+    // of a work loop). A display may take its turn here; true when input
+    // may have come meanwhile, to be looked for once more.
+    virtual bool idle() { return false; }
     // Milliseconds since an arbitrary start.
     virtual uint32_t now() = 0;
 };

@@ -23,7 +23,7 @@ enum Hit {
     ht_border = 18,
 };
 
-Window *dragging = nullptr;
+HWND dragging = 0; // the window whose thumb is being dragged
 int drag_grab = 0;
 
 HBRUSH sys_brush(int index)
@@ -234,26 +234,29 @@ int hit_test(Window *w, int x, int y)
 
 Window *scroll_dragging()
 {
-    return dragging && IsWindow(dragging->handle) ? dragging : nullptr;
+    return window_of(dragging);
 }
 
 void scroll_mouse(Window *w, UINT message, int, int y)
 {
+    HWND h = w->handle;
     display::Rect r = surface_rect(w);
     int wy = y - r.top;
     Parts p = parts_of(w);
     const RECT &bar = p.vscroll;
     if (message == WM_MOUSEMOVE) {
-        if (dragging == w)
+        if (dragging == h)
             scroll_to(w, bar, wy, SB_THUMBTRACK);
         return;
     }
     if (message == WM_LBUTTONUP) {
-        if (dragging == w) {
+        if (dragging == h) {
+            dragging = 0;
             scroll_to(w, bar, wy, SB_THUMBPOSITION);
-            send(w, WM_VSCROLL, SB_ENDSCROLL, 0);
+            if ((w = window_of(h)))
+                send(w, WM_VSCROLL, SB_ENDSCROLL, 0);
         }
-        dragging = nullptr;
+        dragging = 0;
         return;
     }
     int arrow = GetSystemMetrics(SM_CYVSCROLL);
@@ -270,12 +273,13 @@ void scroll_mouse(Window *w, UINT message, int, int y)
     else if (wy >= tt + arrow)
         code = SB_PAGEDOWN;
     else {
-        dragging = w;
+        dragging = h;
         drag_grab = wy - tt;
         return;
     }
     send(w, WM_VSCROLL, code, 0);
-    send(w, WM_VSCROLL, SB_ENDSCROLL, 0);
+    if ((w = window_of(h)))
+        send(w, WM_VSCROLL, SB_ENDSCROLL, 0);
 }
 
 LRESULT nonclient_button(Window *w, UINT message, int hit, int x, int y)

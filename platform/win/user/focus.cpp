@@ -74,18 +74,22 @@ void activate(Window *top, int how)
         return;
     // The menu bar's keyboard selection belongs to the window losing the activation.
     menu_leave_bar();
-    HWND old = active;
-    active = top->handle;
-    if (Window *ow = window_of(old)) {
+    HWND old = active, h = top->handle;
+    active = h;
+    // Each message runs a procedure that may destroy either window or move
+    // the activation on.
+    if (Window *ow = window_of(old))
         send(ow, WM_NCACTIVATE, FALSE, 0);
-        send(ow, WM_ACTIVATE, WA_INACTIVE, MAKELONG(top->handle, 0));
-    }
-    if (!IsWindow(top->handle) || active != top->handle)
+    if (Window *ow = window_of(old))
+        send(ow, WM_ACTIVATE, WA_INACTIVE, MAKELONG(h, 0));
+    top = window_of(h);
+    if (!top || active != h)
         return;
     if (top->display_id)
         the_display()->raise_and_focus(top->display_id);
     send(top, WM_NCACTIVATE, TRUE, 0);
-    send(top, WM_ACTIVATE, (WPARAM)how, MAKELONG(old, 0));
+    if ((top = window_of(h)) && active == h)
+        send(top, WM_ACTIVATE, (WPARAM)how, MAKELONG(old, 0));
 }
 
 bool focus_being_set()
@@ -97,13 +101,14 @@ bool focus_being_set()
 // in it move on (the focus to the parent, the activation to the owner).
 void focus_forget(Window *w)
 {
-    HWND h = w->handle;
+    // SetFocus runs procedures that may free `w`: only its handles are kept.
+    HWND h = w->handle, parent = w->parent, owner = w->owner;
     if (capture && (capture == h || IsChild(h, capture)))
         capture = 0;
     input_forget(h);
     bool child = w->style & WS_CHILD;
     if (focus && (focus == h || IsChild(h, focus))) {
-        Window *p = child ? window_of(w->parent) : nullptr;
+        Window *p = child ? window_of(parent) : nullptr;
         if (p && !p->destroying && really_visible(p))
             SetFocus(p->handle);
         else
@@ -113,13 +118,13 @@ void focus_forget(Window *w)
     }
     if (!child && active == h) {
         active = 0;
-        Window *next = w->owner ? window_of(w->owner) : nullptr;
+        Window *next = owner ? window_of(owner) : nullptr;
         if (!next || next->destroying || !next->visible) {
             next = nullptr;
             const std::vector<HWND> &tops = top_level_windows();
             for (auto it = tops.rbegin(); it != tops.rend() && !next; ++it) {
                 Window *t = window_of(*it);
-                if (t && t != w && t->visible && !t->destroying && t->enabled && t->cls->name != "#32768")
+                if (t && t->handle != h && t->visible && !t->destroying && t->enabled && t->cls->name != "#32768")
                     next = t;
             }
         }

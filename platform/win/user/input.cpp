@@ -127,10 +127,16 @@ void mouse_event(const display::Event &e)
             MessageBeep(0);
             return;
         }
-        if (active_window() != t->handle)
+        if (active_window() != t->handle) {
+            // The activation runs the programs' procedures, which may
+            // destroy the window clicked on or its top-level window.
+            HWND target_handle = target->handle, top_handle = top->handle;
             activate(t, WA_CLICKACTIVE);
-        if (!IsWindow(target->handle))
-            return;
+            target = window_of(target_handle);
+            top = window_of(top_handle);
+            if (!target || !top)
+                return;
+        }
     }
     bool dbl = false;
     if (down && left) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/win/user/handles.h"
 #include "platform/win/user/instance.h"
 #include "platform/win/user/user_internal.h"
 
@@ -21,12 +22,11 @@ struct Item {
 };
 
 struct Menu {
-    bool used = false;
     std::vector<Item> items;
 };
 
-constexpr HMENU menu_base = 0xA000;
-std::vector<Menu> menus;
+// 256 menus at a time, handles from 0xA100 to 0xBFFF.
+HandleTable<Menu> menus(0xA000, 8, 5);
 
 // The popup that is open: its window, its menu, the owner, the bar entry
 // it belongs to (-1 for the system menu) and the highlighted item.
@@ -58,35 +58,24 @@ constexpr int item_pad = 16;
 
 Menu *menu_of(HMENU h)
 {
-    if (h < menu_base || h - menu_base >= (int)menus.size())
-        return nullptr;
-    Menu *m = &menus[h - menu_base];
-    return m->used ? m : nullptr;
+    return menus.get(h);
 }
 
 HMENU build(const MENUITEMDEF *items)
 {
-    size_t i = 0;
-    while (i < menus.size() && menus[i].used)
-        i++;
-    if (i == menus.size())
-        menus.emplace_back();
-    menus[i].used = true;
-    menus[i].items.clear();
-    HMENU h = (HMENU)(menu_base + i);
+    auto owned = std::make_unique<Menu>();
+    Menu *m = owned.get();
+    HMENU h = menus.add(std::move(owned));
+    if (!h)
+        return 0;
     for (const MENUITEMDEF *d = items; d && (d->text || d->flags); d++) {
         Item it;
         it.text = d->text ? d->text : "";
         it.id = d->id;
         it.flags = d->flags;
-        if ((d->flags & MF_POPUP) && d->popup) {
-            HMENU sub = build(d->popup);
-            menu_of(h)->items.push_back(Item{});
-            menu_of(h)->items.back() = it;
-            menu_of(h)->items.back().popup = sub;
-            continue;
-        }
-        menu_of(h)->items.push_back(it);
+        if ((d->flags & MF_POPUP) && d->popup)
+            it.popup = build(d->popup);
+        m->items.push_back(it);
     }
     return h;
 }
@@ -154,15 +143,23 @@ void close_popup()
     ReleaseCapture();
 }
 
-// Shows `menu` as the popup of `w` at a screen position.
-void show_popup(Window *w, HMENU menu, int entry, int x, int y)
+// Shows `menu` as the popup of `owner` at a screen position. The owner's
+// procedure runs at WM_INITMENU and WM_INITMENUPOPUP and may destroy the
+// owner or the menu; the popup then stays closed.
+void show_popup(HWND owner, HMENU menu, int entry, int x, int y)
 {
-    Menu *sub = menu_of(menu);
-    if (!sub)
+    Window *w = window_of(owner);
+    if (!w || !menu_of(menu))
         return;
-    popup_owner = w->handle;
+    popup_owner = owner;
     send(w, WM_INITMENU, entry >= 0 ? w->menu : menu, 0);
+    if (!(w = window_of(owner)))
+        return;
     send(w, WM_INITMENUPOPUP, menu, MAKELONG(entry >= 0 ? entry : 0, entry < 0));
+    w = window_of(owner);
+    Menu *sub = menu_of(menu);
+    if (!w || !sub)
+        return;
     int width = 0, height = 0;
     for (const Item &it : sub->items) {
         width = std::max(width, text_width(it.text) + 3 * item_pad);
@@ -172,36 +169,50 @@ void show_popup(Window *w, HMENU menu, int entry, int x, int y)
     popup_highlight = -1;
     popup_menu = menu;
     popup_opened = GetTickCount();
-    popup_window = CreateWindow("#32768", "", WS_POPUP | WS_BORDER, x, y, width + 2, height + 2, w->handle, 0,
+    popup_window = CreateWindow("#32768", "", WS_POPUP | WS_BORDER, x, y, width + 2, height + 2, owner, 0,
                                 w->instance, nullptr);
-    if (!popup_window)
-        return;
     Window *pw = window_of(popup_window);
+    if (!pw)
+        return;
     pw->visible = true;
     pw->style |= WS_VISIBLE;
     pw->frame = true;
     the_display()->show(pw->display_id, true);
     invalidate(pw, nullptr, true);
-    invalidate_frame(w);
+    if ((w = window_of(owner)))
+        invalidate_frame(w);
 }
 
-void open_popup(Window *w, int index)
+// A copy of the bar entry; false when the window or the entry is gone.
+bool bar_item(HWND owner, int index, Item *item)
 {
-    Menu *bar = menu_of(w->menu);
+    Window *w = window_of(owner);
+    Menu *bar = w ? menu_of(w->menu) : nullptr;
     if (!bar || index < 0 || index >= (int)bar->items.size())
+        return false;
+    *item = bar->items[index];
+    return true;
+}
+
+void open_popup(HWND owner, int index)
+{
+    Item entry;
+    if (!bar_item(owner, index, &entry))
         return;
     close_popup();
     leave_bar();
-    const Item &entry = bar->items[index];
+    if (!bar_item(owner, index, &entry))
+        return;
     if (!(entry.flags & MF_POPUP)) {
-        PostMessage(w->handle, WM_COMMAND, entry.id, 0);
+        PostMessage(owner, WM_COMMAND, entry.id, 0);
         return;
     }
+    Window *w = window_of(owner);
     int left, right;
     entry_span(w, index, &left, &right);
     int l, t, r, b;
     client_insets(w, &l, &t, &r, &b);
-    show_popup(w, entry.popup, index, w->rect.left + left, w->rect.top + t);
+    show_popup(owner, entry.popup, index, w->rect.left + left, w->rect.top + t);
 }
 
 Menu *open_menu()
@@ -263,18 +274,21 @@ void step(int dir)
 }
 
 // Opens a bar entry's popup from the keyboard: its first item highlighted.
-void open_from_keyboard(Window *w, int index)
+void open_from_keyboard(HWND owner, int index)
 {
-    open_popup(w, index);
+    open_popup(owner, index);
     if (menu_of(popup_menu))
         step(1);
 }
 
-void select_bar(Window *w, int index)
+void select_bar(HWND owner, int index)
 {
     close_popup();
     leave_bar();
-    bar_owner = w->handle;
+    Window *w = window_of(owner);
+    if (!w)
+        return;
+    bar_owner = owner;
     bar_entry = index;
     invalidate_frame(w);
 }
@@ -324,8 +338,7 @@ BOOL DestroyMenu(HMENU menu)
     if (!m)
         return FALSE;
     std::vector<Item> items = m->items;
-    m->used = false;
-    m->items.clear();
+    menus.remove(menu);
     for (const Item &it : items)
         if (it.popup)
             DestroyMenu(it.popup);
@@ -411,7 +424,7 @@ void menu_bar_click(Window *w, int x, int)
             if (popup_window && popup_owner == w->handle && popup_entry == i)
                 close_popup();
             else
-                open_popup(w, i);
+                open_popup(w->handle, i);
             return;
         }
     }
@@ -424,13 +437,13 @@ bool menu_key(Window *w, UINT vk, bool)
     if (!m || m->items.empty())
         return false;
     if (vk == 0) {
-        select_bar(w, 0);
+        select_bar(w->handle, 0);
         return true;
     }
     char c = (char)std::toupper((int)vk);
     for (int i = 0; i < (int)m->items.size(); i++)
         if (mnemonic(m->items[i].text) == c) {
-            open_from_keyboard(w, i);
+            open_from_keyboard(w->handle, i);
             return true;
         }
     return false;
@@ -464,7 +477,7 @@ bool menu_route_bar_key(UINT vk)
     case VK_RETURN:
     case VK_DOWN:
     case VK_UP:
-        open_from_keyboard(w, bar_entry);
+        open_from_keyboard(bar_owner, bar_entry);
         return true;
     case VK_ESCAPE:
     case VK_MENU:
@@ -477,7 +490,7 @@ bool menu_route_bar_key(UINT vk)
     char c = (char)std::toupper((int)vk);
     for (int i = 0; i < n; i++)
         if (mnemonic(m->items[i].text) == c) {
-            open_from_keyboard(w, i);
+            open_from_keyboard(bar_owner, i);
             return true;
         }
     return true;
@@ -501,7 +514,7 @@ bool menu_route_key(UINT vk)
     case VK_ESCAPE:
         // Out of a bar entry's popup the bar stays selected, as in Windows.
         if (popup_entry >= 0 && owner)
-            select_bar(owner, popup_entry);
+            select_bar(owner->handle, popup_entry);
         else
             close_popup();
         return true;
@@ -515,7 +528,7 @@ bool menu_route_key(UINT vk)
     case VK_RIGHT: {
         int n = (int)bar->items.size();
         if (popup_entry >= 0)
-            open_from_keyboard(owner, (popup_entry + (vk == VK_LEFT ? n - 1 : 1)) % n);
+            open_from_keyboard(owner->handle, (popup_entry + (vk == VK_LEFT ? n - 1 : 1)) % n);
         return true;
     }
     case VK_RETURN:
@@ -616,13 +629,16 @@ void menu_system(Window *w)
 {
     if (!w || !(w->style & WS_SYSMENU))
         return;
+    HWND owner = w->handle;
     close_popup();
+    if (!(w = window_of(owner)))
+        return;
     if (!menu_of(system_menu))
         system_menu = build(system_items);
     int l, t, r, b;
     client_insets(w, &l, &t, &r, &b);
     int caption = (w->style & WS_CAPTION) == WS_CAPTION ? GetSystemMetrics(SM_CYCAPTION) : 0;
-    show_popup(w, system_menu, -1, w->rect.left + l, w->rect.top + l + caption);
+    show_popup(owner, system_menu, -1, w->rect.left + l, w->rect.top + l + caption);
 }
 
 void menu_reset()

@@ -163,6 +163,13 @@ HWND next_to_paint(Task *task)
     return 0;
 }
 
+void forget_contexts(Window *w)
+{
+    for (const auto &[hdc, hwnd] : open_contexts)
+        if (hwnd == w->handle)
+            gdi::dc_retarget(hdc, nullptr, 0, 0, gdi::Clip());
+}
+
 void present_window(Window *w, const display::Rect &r)
 {
     if (r.left >= r.right || r.top >= r.bottom)
@@ -204,6 +211,8 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT *paint)
     if (w->frame) {
         w->frame = false;
         send(w, WM_NCPAINT, 0, 0);
+        if (!(w = window_of(hwnd)))
+            return 0;
     }
     RECT area = w->update_rect;
     if (!w->update)
@@ -218,7 +227,8 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT *paint)
     paint->fErase = FALSE;
     if (erase && hdc)
         paint->fErase = send(w, WM_ERASEBKGND, hdc, 0) ? FALSE : TRUE;
-    w->painting = true;
+    if ((w = window_of(hwnd)))
+        w->painting = true;
     return hdc;
 }
 
@@ -256,8 +266,11 @@ void UpdateWindow(HWND hwnd)
     Window *w = window_of(hwnd);
     if (!w || !really_visible(w))
         return;
-    if (w->update)
+    if (w->update) {
         send(w, WM_PAINT, 0, 0);
+        if (!(w = window_of(hwnd)))
+            return;
+    }
     std::vector<HWND> kids = w->children;
     for (HWND c : kids)
         UpdateWindow(c);

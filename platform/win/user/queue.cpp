@@ -2,11 +2,10 @@
 // and the paint that comes only when nothing else waits (so a flood of sends
 // never starves the input); SendMessage as a direct, re-entrant call; window
 // procedures and procedure instances as 32-bit tokens; pointers in lParam as
-// short-lived tokens; and the recording of messages for the test driver.
+// short-lived tokens; and the observer that sees every message reach a
+// window procedure.
 #include <cstring>
 
-#include "platform/win/test_driver.h"
-#include "platform/win/user/driver_hooks.h"
 #include "platform/win/user/user_internal.h"
 
 namespace {
@@ -43,10 +42,7 @@ Task *running = nullptr;
 Instance *instance_now = nullptr;
 int proc_depth = 0;
 
-// Message recording for the test driver.
-bool recording = false;
-HWND record_only = 0;
-std::vector<MessageRecord> records;
+MessageObserver observer = nullptr;
 
 bool match(const MSG &m, HWND hwnd, UINT first, UINT last)
 {
@@ -70,31 +66,29 @@ bool take(std::deque<MSG> &q, MSG *msg, HWND hwnd, UINT first, UINT last, bool r
     return false;
 }
 
-// Waits until something may have arrived for the task. true when the wait
-// was the test's own (see wait_on_driver_thread), after which the caller's
-// loop is to look at its state again.
-bool wait_for_input(Task *t)
+// Waits until something may have arrived. true when the display ended the
+// wait with nothing to handle, after which the caller's loop is to look at
+// its state again.
+bool wait_for_input()
 {
-    if (in_driver_mode()) {
-        if (wait_on_driver_thread())
-            return true;
-        task_yield(t);
-        return false;
-    }
     display::Display *d = the_display();
     d->flush();
     display::Event e;
-    if (d->wait(&e, -1))
-        process_event(e);
+    if (!d->wait(&e, -1))
+        return false;
+    if (e.type == display::EventType::none)
+        return true;
+    process_event(e);
     return false;
 }
 
-bool get_or_peek(MSG *msg, HWND hwnd, UINT first, UINT last, bool remove, bool wait)
+// `idled`: the display was told already that a look without waiting found
+// nothing.
+bool get_or_peek(MSG *msg, HWND hwnd, UINT first, UINT last, bool remove, bool wait, bool idled)
 {
     Task *t = running;
     if (!t)
         return false;
-    bool hooked = false;
     for (;;) {
         if (take(t->posted, msg, hwnd, first, last, remove))
             return true;
@@ -124,18 +118,19 @@ bool get_or_peek(MSG *msg, HWND hwnd, UINT first, UINT last, bool remove, bool w
             }
         }
         if (!wait) {
-            // The driver's peek hook may bring input (a click on Cancel);
-            // it is looked for once more before the answer is "nothing".
-            if (!hooked && peek_hook_set()) {
-                hooked = true;
-                peek_found_nothing(t);
-                continue;
+            // The display may bring input while idle (the test driver's
+            // click on Cancel); it is looked for once more before the answer
+            // is "nothing".
+            if (!idled) {
+                idled = true;
+                if (the_display()->idle())
+                    continue;
             }
             return false;
         }
-        if (wait_for_input(t)) {
-            // A WM_NULL lets a modal loop on the test's thread see that the
-            // driver ended it.
+        if (wait_for_input()) {
+            // A WM_NULL lets a modal loop see that its state may have
+            // changed (the test driver answered it).
             std::memset(msg, 0, sizeof *msg);
             return true;
         }
@@ -206,8 +201,8 @@ LRESULT call_proc(FARPROC proc, Window *w, UINT message, WPARAM wParam, LPARAM l
     ProcEntry *e = proc_entry(proc);
     if (!e || !w)
         return 0;
-    if (recording && (!record_only || record_only == w->handle))
-        records.push_back(MessageRecord{w->handle, message, wParam, lParam, sent, proc_depth});
+    if (observer)
+        observer(w->handle, message, wParam, lParam, sent, proc_depth);
     // The procedure runs as part of the window's task and instance: its
     // PostQuitMessage, posted messages and local heap are the window's.
     Instance *saved = instance_now;
@@ -254,7 +249,7 @@ LRESULT CallWindowProc(FARPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPA
 
 BOOL GetMessage(MSG *msg, HWND hwnd, UINT first, UINT last)
 {
-    if (!get_or_peek(msg, hwnd, first, last, true, true))
+    if (!get_or_peek(msg, hwnd, first, last, true, true, false))
         return FALSE;
     update_keys(*msg);
     return msg->message != WM_QUIT;
@@ -265,10 +260,13 @@ BOOL PeekMessage(MSG *msg, HWND hwnd, UINT first, UINT last, UINT remove)
     Task *t = running;
     // Nothing posted, no input, no display event, no quit and nothing to
     // paint: the common answer of a work loop's pump, kept cheap.
-    if (t && t->posted.empty() && t->input.empty() && !t->quit && !t->paint_pending && !peek_hook_set() &&
-        !take_display_event())
-        return FALSE;
-    if (!get_or_peek(msg, hwnd, first, last, remove & PM_REMOVE, false))
+    bool idled = false;
+    if (t && t->posted.empty() && t->input.empty() && !t->quit && !t->paint_pending && !take_display_event()) {
+        if (!the_display()->idle())
+            return FALSE;
+        idled = true;
+    }
+    if (!get_or_peek(msg, hwnd, first, last, remove & PM_REMOVE, false, idled))
         return FALSE;
     if (remove & PM_REMOVE)
         update_keys(*msg);
@@ -281,7 +279,7 @@ void WaitMessage(void)
     if (!t)
         return;
     while (t->posted.empty() && t->input.empty() && !t->quit && !next_to_paint(t))
-        if (!take_display_event() && wait_for_input(t))
+        if (!take_display_event() && wait_for_input())
             return;
 }
 
@@ -351,8 +349,7 @@ void reset_queues()
 {
     focus_reset();
     input_reset();
-    records.clear();
-    recording = false;
+    observer = nullptr;
     procs.clear();
 }
 
@@ -362,15 +359,7 @@ DWORD GetTickCount(void)
     return d ? d->now() : 0;
 }
 
-void driver_record_messages(int on, HWND hwnd)
+void set_message_observer(MessageObserver o)
 {
-    recording = on != 0;
-    record_only = hwnd;
-    if (on)
-        records.clear();
-}
-
-const std::vector<MessageRecord> &driver_messages(void)
-{
-    return records;
+    observer = o;
 }

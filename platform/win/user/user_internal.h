@@ -122,6 +122,11 @@ void set_current_task(Task *task);
 Instance *current_instance();
 void set_current_instance(Instance *instance);
 display::Display *the_display();
+// Called with every message as it reaches a window procedure (sent: 1 for
+// SendMessage or the layer's own call, 0 when dispatched; depth: nesting of
+// procedure calls). Null: none. The queues' reset removes it.
+typedef void (*MessageObserver)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int sent, int depth);
+void set_message_observer(MessageObserver observer);
 // ---- focus.cpp ----
 void focus_forget(Window *w);
 bool focus_being_set();
@@ -153,6 +158,9 @@ void invalidate_uncovered(Window *parent, const RECT *rect, HWND gone);
 // The first window of the task that waits for WM_PAINT, 0 when none.
 HWND next_to_paint(Task *task);
 void clear_update(Window *w);
+// The window goes away: its open contexts (a destroy inside WM_PAINT) draw
+// nowhere from now on.
+void forget_contexts(Window *w);
 void present_window(Window *w, const display::Rect &r);
 // A context on the whole window, frame included.
 HDC window_dc(Window *w);

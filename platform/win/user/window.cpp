@@ -7,31 +7,18 @@
 #include <strings.h>
 
 #include "platform/win/dialogs/dialogs.h"
+#include "platform/win/user/handles.h"
 #include "platform/win/user/instance.h"
 #include "platform/win/user/user_internal.h"
 
 namespace {
 
 std::vector<std::unique_ptr<WndClass>> classes;
-// Zero-initialised static storage: its pages cost memory only once a window
-// is made in them, and nothing else writes to a free slot.
-std::unique_ptr<Window> windows[0x10000];
+// 2048 windows at a time; a handle comes back after some 63000 windows.
+HandleTable<Window> windows(0, 11, 5);
 std::vector<HWND> top_levels; // creation order
-HWND next_handle = 0x0100;
 
-constexpr HWND first_handle = 0x0100;
 constexpr ATOM atom_base = 0xC000;
-
-HWND new_handle()
-{
-    for (int tries = 0; tries < 0x10000; tries++) {
-        HWND h = next_handle;
-        next_handle = next_handle == 0xFFFF ? first_handle : (HWND)(next_handle + 1);
-        if (h >= first_handle && !windows[h])
-            return h;
-    }
-    return 0;
-}
 
 display::Rect intersect(const display::Rect &a, const display::Rect &b)
 {
@@ -93,8 +80,7 @@ int default_slot = 0;
 
 Window *window_of(HWND hwnd)
 {
-    Window *w = windows[hwnd].get();
-    return w;
+    return windows.get(hwnd);
 }
 
 Window *top_of(Window *w)
@@ -269,9 +255,10 @@ BOOL UnregisterClass(LPCSTR class_name, HINSTANCE instance)
     const RESOURCETABLE *module = inst ? inst->module : nullptr;
     for (auto it = classes.begin(); it != classes.end(); ++it) {
         if ((*it)->module == module && class_name && strcasecmp((*it)->name.c_str(), class_name) == 0) {
-            for (auto &w : windows)
-                if (w && w->cls == it->get())
-                    return FALSE;
+            bool in_use = false;
+            windows.each([&](const Window *w) { in_use = in_use || w->cls == it->get(); });
+            if (in_use)
+                return FALSE;
             classes.erase(it);
             return TRUE;
         }
@@ -326,11 +313,11 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int
     Window *pw = parent ? window_of(parent) : nullptr;
     if (child && !pw)
         return 0;
-    HWND h = new_handle();
-    if (!h)
-        return 0;
     auto owned = std::make_unique<Window>();
     Window *w = owned.get();
+    HWND h = windows.add(std::move(owned));
+    if (!h)
+        return 0;
     w->handle = h;
     w->cls = cls;
     w->style = style;
@@ -363,7 +350,6 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int
         }
     }
     SetRect(&w->rect, x, y, x + width, y + height);
-    windows[h] = std::move(owned);
     if (child)
         pw->children.push_back(h);
     else
@@ -386,20 +372,23 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int
     cs.style = (LONG)style;
     cs.lpszName = window_name;
     cs.lpszClass = class_name;
-    if (!send(w, WM_NCCREATE, 0, LParamFromPtr(&cs)) || !IsWindow(h) ||
+    // From here on every message may destroy the window: it is looked up
+    // again after each.
+    if (!send(w, WM_NCCREATE, 0, LParamFromPtr(&cs)) || !(w = window_of(h)) ||
         send(w, WM_CREATE, 0, LParamFromPtr(&cs)) == -1) {
         if (IsWindow(h))
             DestroyWindow(h);
         return 0;
     }
-    if (!IsWindow(h))
+    if (!(w = window_of(h)))
         return 0;
     w->created = true;
     RECT rc;
     GetClientRect(h, &rc);
     send(w, WM_SIZE, SIZE_RESTORED, MAKELONG(rc.right, rc.bottom));
-    send(w, WM_MOVE, 0, MAKELONG(w->rect.left, w->rect.top));
-    if (IsWindow(h) && (style & WS_VISIBLE)) {
+    if ((w = window_of(h)))
+        send(w, WM_MOVE, 0, MAKELONG(w->rect.left, w->rect.top));
+    if ((w = window_of(h)) && (style & WS_VISIBLE)) {
         w->style &= ~WS_VISIBLE;
         ShowWindow(h, SW_SHOW);
     }
@@ -410,7 +399,10 @@ namespace {
 
 void send_destroy(Window *w)
 {
+    HWND h = w->handle;
     send(w, WM_DESTROY, 0, 0);
+    if (!(w = window_of(h)))
+        return;
     std::vector<HWND> kids = w->children;
     for (HWND k : kids)
         if (Window *kw = window_of(k)) {
@@ -421,12 +413,18 @@ void send_destroy(Window *w)
 
 void free_window(Window *w)
 {
+    HWND h = w->handle;
     std::vector<HWND> kids = w->children;
     for (HWND k : kids)
         if (Window *kw = window_of(k))
             free_window(kw);
+    if (!(w = window_of(h)))
+        return;
     send(w, WM_NCDESTROY, 0, 0);
+    if (!(w = window_of(h)))
+        return;
     clear_update(w);
+    forget_contexts(w);
     if (w->task && w->update)
         w->task->paint_pending--;
     if (Window *p = w->parent ? window_of(w->parent) : nullptr)
@@ -436,7 +434,7 @@ void free_window(Window *w)
         the_display()->destroy_surface(w->display_id);
     if (w->menu && !(w->style & WS_CHILD))
         DestroyMenu(w->menu);
-    windows[w->handle].reset();
+    windows.remove(w->handle);
 }
 
 } // namespace
@@ -454,6 +452,9 @@ BOOL DestroyWindow(HWND hwnd)
                 owned.push_back(t);
         for (HWND o : owned)
             DestroyWindow(o);
+        // The owned windows' procedures may have destroyed this one.
+        if (!(w = window_of(hwnd)) || w->destroying)
+            return FALSE;
     }
     w->destroying = true;
     if (w->visible) {
@@ -465,9 +466,12 @@ BOOL DestroyWindow(HWND hwnd)
             ShowWindow(hwnd, SW_HIDE);
         }
     }
-    focus_forget(w);
-    send_destroy(w);
-    free_window(w);
+    if ((w = window_of(hwnd)))
+        focus_forget(w);
+    if ((w = window_of(hwnd)))
+        send_destroy(w);
+    if ((w = window_of(hwnd)))
+        free_window(w);
     return TRUE;
 }
 
@@ -484,11 +488,8 @@ void destroy_task_windows(Task *task)
 
 void forget_all_windows()
 {
-    for (auto &w : windows)
-        if (w)
-            w.reset();
+    windows.clear();
     top_levels.clear();
-    next_handle = first_handle;
     default_slot = 0;
     classes.clear();
 }
@@ -514,7 +515,7 @@ BOOL ShowWindow(HWND hwnd, int cmd_show)
         return was;
     }
     send(w, WM_SHOWWINDOW, show, 0);
-    if (!IsWindow(hwnd))
+    if (!(w = window_of(hwnd)))
         return was;
     w->visible = show;
     if (show)
@@ -593,7 +594,7 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags)
         GetClientRect(hwnd, &rc);
         send(w, WM_SIZE, SIZE_RESTORED, MAKELONG(rc.right, rc.bottom));
     }
-    if (moved && IsWindow(hwnd))
+    if (moved && (w = window_of(hwnd)))
         send(w, WM_MOVE, 0, MAKELONG(w->rect.left, w->rect.top));
     if (IsWindow(hwnd) && (flags & SWP_SHOWWINDOW))
         ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
@@ -743,6 +744,8 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
         HWND f = GetFocus();
         if (f && (f == hwnd || IsChild(hwnd, f)))
             SetFocus(0);
+        if (!(w = window_of(hwnd)))
+            return was_disabled;
     }
     send(w, WM_ENABLE, enable != 0, 0);
     return was_disabled;

@@ -12,9 +12,11 @@
 
 #include <filesystem>
 
+#include "format/chunk_walk.h"
 #include "format/piece.h"
 #include "join/piece_reader.h"
 #include "platform/dos/dos.h"
+#include "tests/join/damaged_sets.h"
 #include "tests/win/join/wmendra_fixture.h"
 #include "win/shell/shell.h"
 
@@ -86,12 +88,18 @@ TEST_F(Join, ThreePiecesWithProgressAndTheReadOnlyBit)
     EXPECT_TRUE(driver_snapshot(main, ARTEFACT_DIR "/wmendra_joined.png"));
 }
 
-// Without a count below 1000 the overall bar cannot say how far the join
-// is: it shows half after every piece.
-TEST_F(Join, CountOfNoneOrAThousandShowsHalf)
+// The overall bar shows the pieces joined of the count, a thousand and more
+// as well; only an open-ended set (count 0) cannot say how far it is and
+// shows half after every piece.
+TEST_F(Join, OverallBarCountsEveryCountButAnOpenEndedOne)
 {
-    for (uint32_t count : {0u, 1000u}) {
+    const std::vector<std::pair<uint32_t, std::vector<progress_step>>> rows = {
+        {0, {{PROGRESS_TOTAL, 1, 2}, {PROGRESS_TOTAL, 1, 2}}},
+        {1000, {{PROGRESS_TOTAL, 1, 1000}, {PROGRESS_TOTAL, 2, 1000}}},
+    };
+    for (const auto &[count, expected] : rows) {
         SCOPED_TRACE(count);
+        std::filesystem::remove(path("OUT.DAT"));
         write_set("BASE", {piece({info(count, 0), body(DATA)}), piece({info(count, 1), body(MORE), end_marker(1)})});
         join("BASE.001", "OUT.DAT");
         EXPECT_TRUE(messages().empty());
@@ -100,7 +108,7 @@ TEST_F(Join, CountOfNoneOrAThousandShowsHalf)
         for (const progress_step &step : progress)
             if (step.message == PROGRESS_TOTAL)
                 totals.push_back(step);
-        EXPECT_EQ(totals, (std::vector<progress_step>{{PROGRESS_TOTAL, 1, 2}, {PROGRESS_TOTAL, 1, 2}}));
+        EXPECT_EQ(totals, expected);
         driver_reset();
     }
 }
@@ -115,6 +123,17 @@ TEST_F(Join, ChosenThirdPieceStillStartsFromTheFirst)
     accept();
     EXPECT_TRUE(messages().empty());
     EXPECT_TRUE(read_file("BASE.DAT") == source);
+}
+
+// A host name has more than one dot: the extension is taken off once, and
+// the base that is left is kept as it is.
+TEST_F(Join, BaseWithADotJoins)
+{
+    std::string source = content(3000);
+    write_set("BACKUP.TAR", cut(source, 1000, "BACKUP.TAR"));
+    join("BACKUP.TAR.002", "OUT.DAT");
+    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(read_file("OUT.DAT") == source);
 }
 
 // One crafted set joined into OUT.DAT; every piece carries the read-only bit.
@@ -155,14 +174,18 @@ std::vector<failure_case> failure_cases()
         {"compressed", {piece({info(1, 0, READ_ONLY, 1), b, c})},
          {"The file is compressed - I can't uncompress it.\n", ABORT}, false, "", false},
         {"first_unit_number_1", {p(3, 1, DATA)}, {"This is NOT the first chunk\nof a KRFA", ABORT}, false, "", false},
-        {"first_unit_number_1_count_1000", {piece({info(1000, 1, READ_ONLY), b, end_marker(1)})}, {}, true, DATA,
-         true},
+        {"first_unit_number_1_count_1000", {piece({info(1000, 1, READ_ONLY), b, end_marker(1)})},
+         {"This is NOT the first chunk\nof a KRFA", ABORT}, false, "", false},
         {"later_unit_number_0", {p(3, 0, DATA), p(3, 0, MORE)}, {"Units are out of order\n", ABORT}, true, DATA,
          false},
         {"later_unit_number_0_count_1000", {p(1000, 0, DATA), piece({info(1000, 0), body(MORE), end_marker(1)})}, {},
          true, DATA + MORE, true},
-        {"count_0_ends_on_end_marker", {p(0, 0, DATA), piece({info(0, 7), body(MORE), end_marker(1)}), not_a_piece},
+        {"count_1191_swapped", {p(1191, 0, DATA), p(1191, 2, MORE), p(1191, 1, DATA)},
+         {"Units are out of order\n", ABORT}, true, DATA, false},
+        {"count_0_ends_on_end_marker", {p(0, 0, DATA), piece({info(0, 1), body(MORE), end_marker(1)}), not_a_piece},
          {}, true, DATA + MORE, true},
+        {"count_0_later_unit_number_out_of_order", {p(0, 0, DATA), piece({info(0, 7), body(MORE), end_marker(1)})},
+         {"Units are out of order\n", ABORT}, true, DATA, false},
         {"count_0_ends_on_cancelled_prompt", {p(0, 0, DATA), p(0, 1, MORE)},
          {question("C:\\BASE.003"), ABORT}, true, DATA + MORE, false},
         {"end_marker_in_second_of_five",
@@ -208,6 +231,28 @@ TEST_P(JoinChecks, ShowsTheTextsAndKeepsTheOutput)
 INSTANTIATE_TEST_SUITE_P(Pieces, JoinChecks, ::testing::ValuesIn(failure_cases()),
                          [](const auto &row) { return std::string(row.param.name); });
 
+// The damaged sets that both joiners share, through the window joiner.
+class DamagedSets : public Join, public ::testing::WithParamInterface<damaged_set> {};
+
+TEST_P(DamagedSets, Wmendra)
+{
+    const damaged_set &row = GetParam();
+    write_set("BASE", row.pieces);
+    start();
+    type_into(0, "BASE.001");
+    type_into(2, "OUT.DAT");
+    messages();
+    if (row.read_error_at)
+        setenv(READ_ERROR_SEAM, row.read_error_at, 1);
+    accept();
+    unsetenv(READ_ERROR_SEAM);
+    EXPECT_EQ(messages(), row.texts);
+    EXPECT_TRUE(read_file("OUT.DAT") == row.joined);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, DamagedSets, ::testing::ValuesIn(damaged_sets()),
+                         [](const auto &row) { return row.param.name; });
+
 TEST_F(Join, MissingPieceJoinsOnceItAppears)
 {
     std::vector<std::string> pieces = cut(content(3000), 1000, "M.DAT");
@@ -230,22 +275,26 @@ TEST_F(Join, MissingPieceJoinsOnceItAppears)
 
 // Cancel in the progress window while the second of five pieces is copied:
 // the copy stops after the block in hand, no further piece is read (the
-// others are no pieces at all) and the bits are applied.
+// others are no pieces at all), and the partial output is not made
+// read-only as if it were whole.
 TEST_F(Join, CancelDuringTheSecondOfFivePieces)
 {
     std::string source = content(5 * 70000);
     std::vector<std::string> pieces = cut(source, 70000, "C.DAT", READ_ONLY);
     write_set("BASE", {pieces[0], pieces[1], "not a piece", "not a piece", "not a piece"});
     // The pump before the second piece's second block: the first is copied.
-    int peeks = 0;
+    bool clicked = false;
     driver_on_peek([&] {
-        if (std::string(filename) == "C:\\BASE.002" && ++peeks == 2)
+        std::vector<progress_step> so_far = progress_so_far();
+        if (!clicked && so_far.size() > 5 && so_far.back() == (progress_step{PROGRESS_PIECE, 2, 3})) {
+            clicked = true;
             driver_click(driver_find(5, progress_window));
+        }
     });
     join("BASE.001", "OUT.DAT");
     driver_on_peek(nullptr);
     EXPECT_TRUE(messages().empty());
-    EXPECT_FALSE(writable(host_file("OUT.DAT")));
+    EXPECT_TRUE(writable(host_file("OUT.DAT")));
 
     // The first piece whole (three blocks), then the blocks of the second
     // announced before the Cancel was seen, the last of them not read.
@@ -273,7 +322,8 @@ TEST_F(Join, ChoosingAPieceDuringAJoinLeavesTheJoinAlone)
     write_set("OTHER", cut(content(100), 100, "C:\\O\\OTHER.TXT"));
     bool acted = false;
     driver_on_peek([&] {
-        if (!acted && std::string(filename) == "C:\\BASE.002") {
+        std::vector<progress_step> so_far = progress_so_far();
+        if (!acted && !so_far.empty() && so_far.back().message == PROGRESS_TOTAL) {
             acted = true;
             type_into(0, "OTHER.001");
         }
@@ -306,7 +356,7 @@ TEST_F(Join, SecondAcceptIsIgnoredAndAQuitWaitsForTheJoin)
     EXPECT_EQ(messages(), std::vector<std::string>{question("C:\\BASE.002")});
     EXPECT_EQ(driver_wait_exit(task), 0);
     EXPECT_TRUE(read_file("OUT.DAT") == content(1000));
-    EXPECT_FALSE(writable(host_file("OUT.DAT")));
+    EXPECT_TRUE(writable(host_file("OUT.DAT")));
 }
 
 TEST_F(Join, OutputThatIsAPieceIsRefusedBeforeItIsOpened)
@@ -327,15 +377,24 @@ TEST_F(Join, OutputThatIsAPieceIsRefusedBeforeItIsOpened)
     }
 }
 
-TEST_F(Join, ExistingOutputIsReplacedAndADirectoryIsNoOutput)
+// An existing output is replaced only after the user agrees; No leaves it
+// and the pieces untouched.
+TEST_F(Join, ExistingOutputIsReplacedOnlyWhenAskedAndADirectoryIsNoOutput)
 {
+    const std::string before = "a much longer file that was there before";
+    const std::string asked = "Output file \"C:\\OLD.DAT\" already exists.\nDo you want to replace it?";
     write_set("BASE", {piece({info(1, 0), body(DATA), chks(DATA)})});
-    write("OLD.DAT", "a much longer file that was there before");
-    join("BASE.001", "OLD.DAT");
-    EXPECT_TRUE(messages().empty());
-    EXPECT_EQ(read_file("OLD.DAT"), DATA);
+    write("OLD.DAT", before);
+    for (int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer);
+        answers = {answer};
+        join("BASE.001", "OLD.DAT");
+        EXPECT_EQ(messages(), std::vector<std::string>{asked});
+        EXPECT_EQ(read_file("OLD.DAT"), answer == IDYES ? DATA : before);
+        EXPECT_EQ(progress.empty(), answer == IDNO);
+        driver_reset();
+    }
 
-    driver_reset();
     std::filesystem::create_directory(path("SUB"));
     join("BASE.001", "SUB");
     EXPECT_EQ(messages(), (std::vector<std::string>{"Could not open output file \"C:\\SUB\"\n", ABORT}));

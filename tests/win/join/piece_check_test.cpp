@@ -113,6 +113,12 @@ std::vector<check_case> check_cases()
         {"name_ends_in_colon", piece({i, name("DH0:"), b}), {}, 5000, 3, "*.*"},
         {"last_part_of_80", piece({i, name("C:\\" + LONG_NAME), b}), {}, 5000, 3, LONG_NAME},
         {"last_part_of_81", piece({i, name("C:\\X" + LONG_NAME), b}), {}, 5000, 3, "*.*"},
+        // Control characters are never proposed; UTF-8 bytes are.
+        {"name_with_escape", piece({i, name("\x1b]0;x\x07"), b}), {}, 5000, 3, "*.*"},
+        {"name_with_newline", piece({i, name("a\nb"), b}), {}, 5000, 3, "*.*"},
+        {"name_with_delete", piece({i, name("a\x7f"), b}), {}, 5000, 3, "*.*"},
+        {"control_in_directory_part", piece({i, name("C:\\\x01\\OK.DAT"), b}), {}, 5000, 3, "*.*"},
+        {"utf8_name", piece({i, name("C:\\caf\xc3\xa9.txt"), b}), {}, 5000, 3, "caf\xc3\xa9.txt"},
         {"name_beyond_the_limit", piece({name(std::string(5000, 'N')), i, b}), {}, 5000, 3, "*.*"},
         {"count_0", piece({info_of(5000, 0, 0), name("ZERO.DAT"), b}), {}, 5000, 0, "ZERO.DAT"},
         {"name_before_info", piece({name("FIRST.DAT"), i}), {}, 5000, 3, "FIRST.DAT"},

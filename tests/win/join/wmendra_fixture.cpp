@@ -10,11 +10,6 @@
 #include "platform/dos/dos.h"
 #include "win/shell/shell.h"
 
-chunk info_of(uint32_t total, uint32_t count, uint32_t unit, uint32_t bits)
-{
-    return {"INFO", be32(total) + be32(count) + be32(0) + be32(unit) + be32(0) + be32(bits) + be32(0)};
-}
-
 std::vector<std::string> cut(const std::string &data, uint32_t d, const std::string &stored, uint32_t bits)
 {
     uint32_t count = ((uint32_t)data.size() + d - 1) / d;
@@ -42,7 +37,8 @@ void WmendraTest::start(void)
 {
     seen = 0;
     driver_on_modal([this](const ModalRecord &box) {
-        if (!box.message_box || (box.type & MB_TYPEMASK) != MB_OKCANCEL)
+        UINT buttons = box.type & MB_TYPEMASK;
+        if (!box.message_box || (buttons != MB_OKCANCEL && buttons != MB_YESNO))
             return IDOK;
         if (on_question)
             on_question(box);
@@ -93,15 +89,21 @@ void WmendraTest::accept(void)
     driver_record_messages(1);
     ASSERT_EQ(driver_click(control(4)), 1);
     driver_record_messages(0);
+    progress = progress_so_far();
+}
+
+std::vector<progress_step> WmendraTest::progress_so_far(void) const
+{
     // The progress window is the first window the Accept handler creates.
     HWND bar = 0;
-    progress.clear();
+    std::vector<progress_step> steps;
     for (const MessageRecord &m : driver_messages()) {
         if (!bar && m.message == WM_CREATE)
             bar = m.hwnd;
         if (bar && m.hwnd == bar && (m.message == PROGRESS_TOTAL || m.message == PROGRESS_PIECE))
-            progress.push_back({m.message, m.wParam, m.lParam});
+            steps.push_back({m.message, m.wParam, m.lParam});
     }
+    return steps;
 }
 
 std::vector<std::string> WmendraTest::messages(void)

@@ -11,8 +11,6 @@
 #include "platform/win/test_driver.h"
 #include "tests/join/support.h"
 
-// An INFO chunk with a total size, which the window shows.
-chunk info_of(uint32_t total, uint32_t count, uint32_t unit, uint32_t bits = 0);
 // A set of count pieces of the file data, the way the splitters cut it, with
 // D data bytes per piece and the name stored.
 std::vector<std::string> cut(const std::string &data, uint32_t d, const std::string &stored, uint32_t bits = 0);
@@ -42,6 +40,8 @@ protected:
     void type_into(int id, const char *text) const;
     // Presses Accept and records the progress messages of the work.
     void accept(void);
+    // The progress messages of the work so far, while Accept runs.
+    std::vector<progress_step> progress_so_far(void) const;
     // The texts of the message boxes shown since the last call.
     std::vector<std::string> messages(void);
     // The host path of a file in the scratch directory, found without
@@ -52,8 +52,8 @@ protected:
 
     int task = 0;
     HWND main = 0;
-    // Answers to the next question boxes (OK and Cancel boxes); IDCANCEL
-    // when none is left. A message box is always answered with OK.
+    // Answers to the next question boxes (OK and Cancel, Yes and No);
+    // IDCANCEL when none is left. A message box is always answered with OK.
     std::deque<int> answers;
     // Runs when a question box opens, before it is answered.
     std::function<void(const ModalRecord &)> on_question;

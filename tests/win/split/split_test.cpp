@@ -4,8 +4,10 @@
 // that arrive while a split runs, and the failures that end the run or the
 // program.
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
+#include <filesystem>
 #include <functional>
 #include <ostream>
 
@@ -282,6 +284,27 @@ INSTANTIATE_TEST_SUITE_P(
         busy_row{"Quit", [](HWND main) { PostMessage(main, WM_QUIT, 0, 0L); }, 1, 1}),
     [](const ::testing::TestParamInfo<busy_row> &p) { return std::string(p.param.name); });
 
+// The input shrinks while the pieces are written: the end of the file is
+// reported as such, not with a stale system error, and the window stays.
+TEST_F(Split, InputThatShrinksIsTooShort)
+{
+    write("c/DATA.BIN", sample_bytes(100000, 3));
+    bool cut = false;
+    driver_on_peek([&] {
+        if (!cut && progress_window) {
+            cut = true;
+            ASSERT_EQ(truncate(host("c/DATA.BIN").c_str(), 0), 0);
+        }
+    });
+    driver_on_modal([](const ModalRecord &) { return IDOK; });
+    split("C:\\", "DATA.BIN", "C:\\", "OUT", "50000");
+    driver_on_peek(nullptr);
+    ASSERT_TRUE(cut);
+    ASSERT_EQ(driver_modals().size(), 1u);
+    EXPECT_EQ(driver_modals()[0].text, "Unexpected End Of File - file is too short.");
+    EXPECT_EQ(driver_running(task), 1);
+}
+
 TEST_F(Split, AnEmptyFileWritesNoPiece)
 {
     write("c/EMPTY.DAT", "");
@@ -341,6 +364,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "File not found 'C:\\SUB\\DATA.BIN'\n", 20},
         failure_row{"Unreadable", "C:\\SUB\\", "DATA.BIN", "OUT",
                     [](WkerfaTest &test) { chmod(test.host("c/SUB/DATA.BIN").c_str(), 0); }, "File is not readable\n", 20},
+        failure_row{"NotARegularFile", "C:\\SUB\\", "DATA.BIN", "OUT",
+                    [](WkerfaTest &test) {
+                        std::string data = test.host("c/SUB/DATA.BIN");
+                        std::filesystem::remove(data);
+                        ASSERT_EQ(mkfifo(data.c_str(), 0600), 0);
+                    },
+                    "File is not a regular file\n", 20},
         failure_row{"PieceCannotBeCreated", "C:\\SUB\\", "DATA.BIN", "OUT",
                     [](WkerfaTest &test) { std::filesystem::create_directories(test.host("c/OUT.001")); },
                     "Output file \"C:\\OUT.001\" could not be opened\n", -1},

@@ -1,0 +1,319 @@
+// The one join run of both joiners: it resets the run state, refuses an
+// output that is a piece of the set, opens each piece in turn (asking for the
+// disk while it is missing), hands it to the piece reader, and at the end
+// closes the output, applies the protection bits and answers the status. The
+// piece names and the rule that tells a piece of the set are kept here.
+#include "join/piece_reader.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include "format/chunk_walk.h"
+#include "format/piece.h"
+#include "format/stuff.h"
+#include "platform/dos/rtl.h"
+
+const struct join_ui *join_ui = nullptr;
+
+const char *base_name = nullptr;
+FILE *output = nullptr;
+char *outputname = nullptr;
+int first_chunk = 0;
+int endoffile = 0;
+uint32_t count = 0;
+uint32_t secs = 0;
+uint32_t bits = 0;
+uint32_t total_size = 0;
+int open_ended = 0;
+uint64_t written = 0;
+int warned = 0;
+int cancelled_run = 0;
+
+namespace {
+
+// The current piece's name, room for base_name + PIECE_SUFFIX_ROOM.
+char *filename = nullptr;
+
+// The file a piece name or output name stands for, when it has one.
+struct identity {
+    int known;
+    int regular;
+    dev_t dev;
+    ino_t ino;
+};
+
+struct identity identity_of(const char *name)
+{
+    struct identity id = {};
+    struct stat st;
+    if (rtl_stat(name, &st) != 0)
+        return id;
+    id.known = 1;
+    id.regular = S_ISREG(st.st_mode);
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    return id;
+}
+
+int same_file(const struct identity *a, const struct identity *b)
+{
+    return a->known && b->known && a->dev == b->dev && a->ino == b->ino;
+}
+
+// The last component of a path: host paths end at '/', DOS paths at '\' or ':'.
+const char *leaf_of(const char *path)
+{
+    const char *leaf = path;
+    for (const char *c = path; *c; c++)
+        if (*c == '/' || (rtl_dos_paths && (*c == '\\' || *c == ':')))
+            leaf = c + 1;
+    return leaf;
+}
+
+int same_text(const char *a, const char *b, size_t length)
+{
+    // DOS names are matched without regard to case, as the DOS layer finds them.
+    return (rtl_dos_paths ? strncasecmp(a, b, length) : std::strncmp(a, b, length)) == 0;
+}
+
+// The directory part of path (up to its leaf) as a name of its own: "." for none.
+int directory_identity(const char *path, size_t length, struct identity *id)
+{
+    if (length == 0) {
+        *id = identity_of(".");
+        return id->known;
+    }
+    char *dir = static_cast<char *>(std::malloc(length + 1));
+    if (!dir)
+        return 0;
+    std::memcpy(dir, path, length);
+    dir[length] = 0;
+    *id = identity_of(dir);
+    std::free(dir);
+    return id->known;
+}
+
+// Named as a piece of the set: the set's directory, the set's leaf, a point
+// and at least three digits. Present on disk or not, such a file would be
+// read as a piece, or overwrite one.
+int named_like_a_piece(const char *name)
+{
+    const char *set_leaf = leaf_of(base_name);
+    const char *leaf = leaf_of(name);
+    size_t length = std::strlen(set_leaf);
+    if (!same_text(leaf, set_leaf, length) || leaf[length] != '.')
+        return 0;
+    const char *digits = leaf + length + 1;
+    size_t n = 0;
+    for (; digits[n]; n++)
+        if (digits[n] < '0' || digits[n] > '9')
+            return 0;
+    if (n < 3)
+        return 0;
+    size_t set_dir = (size_t)(set_leaf - base_name);
+    size_t dir = (size_t)(leaf - name);
+    if (set_dir == dir && same_text(base_name, name, dir))
+        return 1;
+    struct identity a, b;
+    // A directory that cannot be told counts as the same: refusing is safe.
+    if (!directory_identity(base_name, set_dir, &a) || !directory_identity(name, dir, &b))
+        return 1;
+    return same_file(&a, &b);
+}
+
+int stop_at_info(struct walk *w, void *context)
+{
+    if (!same_id(w->id, ID_INFO) || w->length < INFO_LENGTH)
+        return CHUNK_NEXT;
+    uint8_t data[INFO_LENGTH];
+    if (chunk_read(w, data, INFO_LENGTH) == INFO_LENGTH)
+        *static_cast<int64_t *>(context) = getlong(data + INFO_UNIT_NUMBER);
+    return CHUNK_STOP;
+}
+
+// The unit number stored in the piece file name, -1 when it has none, -2
+// when name is no piece file at all (it does not begin as one).
+int64_t stored_unit(const char *name)
+{
+    FILE *file = fileopen(name, 0);
+    if (!file)
+        return -1;
+    int64_t unit = -1;
+    int walked = walk_chunks(file, stop_at_info, &unit);
+    fileclose(file);
+    return walked == WALK_NOT_PIECE ? -2 : unit;
+}
+
+// The same file as a piece of the set on disk. Only a file that begins as a
+// piece can be one, and a piece's own unit number says which name to look
+// at; only a piece that does not say is compared with every piece there is.
+int is_a_piece_on_disk(const char *name, const struct identity *id)
+{
+    int64_t unit = stored_unit(name);
+    if (unit == -2)
+        return 0;
+    size_t room = std::strlen(base_name) + PIECE_SUFFIX_ROOM;
+    char *piece = static_cast<char *>(std::malloc(room));
+    // Unable to tell, it counts as a piece: refusing a name is safe, losing a piece is not.
+    if (!piece)
+        return 1;
+    int same = 0;
+    if (unit >= 0 && piece_name(piece, room, base_name, (uint32_t)unit + 1)) {
+        struct identity expected = identity_of(piece);
+        same = same_file(id, &expected);
+    }
+    for (uint32_t number = 1; !same && piece_name(piece, room, base_name, number); number++) {
+        struct identity other = identity_of(piece);
+        if (!other.known)
+            break;
+        same = same_file(id, &other);
+    }
+    std::free(piece);
+    return same;
+}
+
+// The output's file, once it is open: every piece opened later is compared
+// with it, so no piece that came with a disk change or a link is read while
+// it is being written.
+struct identity output_file;
+
+int refuse_output(void)
+{
+    join_ui->report(PIECE_OUTPUT_TEXT, outputname);
+    return 0;
+}
+
+// Opens the piece of unit index unit, prompting while it is missing.
+FILE *open_piece(int32_t unit)
+{
+    if (!piece_name(filename, std::strlen(base_name) + PIECE_SUFFIX_ROOM, base_name, (uint32_t)unit + 1))
+        return nullptr;
+    FILE *input;
+    while (!(input = fileopen_direct(filename))) {
+        if (join_ui->disk_prompt(filename)) {
+            if (join_ui->missing_text)
+                join_ui->report(join_ui->missing_text, filename);
+            return nullptr;
+        }
+    }
+    struct stat st;
+    if (output_file.known && fstat(fileno(input), &st) == 0 && st.st_dev == output_file.dev &&
+        st.st_ino == output_file.ino) {
+        refuse_output();
+        fileclose(input);
+        return nullptr;
+    }
+    return input;
+}
+
+// Ends the run's use of the output: closes it (the last of the data leaves
+// the stream's buffer here, so a full disk may show only now). 0 when the
+// close failed (reported).
+int close_output(void)
+{
+    if (!output)
+        return 1;
+    int closed = fileclose(output) == 0;
+    output = nullptr;
+    if (!closed)
+        join_ui->report("Output error: %s\n", std::strerror(errno));
+    return closed;
+}
+
+} // namespace
+
+int names_a_piece(const char *name)
+{
+    if (named_like_a_piece(name))
+        return 1;
+    // Only a regular file can be a piece; a pipe or a device is never read here.
+    struct identity id = identity_of(name);
+    return id.regular && is_a_piece_on_disk(name, &id);
+}
+
+int open_run_output(FILE *input)
+{
+    struct stat piece, st;
+    if (outputname && fstat(fileno(input), &piece) == 0 && rtl_stat(outputname, &st) == 0 &&
+        piece.st_dev == st.st_dev && piece.st_ino == st.st_ino)
+        return refuse_output();
+    if (!join_ui->open_output())
+        return 0;
+    output_file.known = fstat(fileno(output), &st) == 0;
+    output_file.dev = st.st_dev;
+    output_file.ino = st.st_ino;
+    return 1;
+}
+
+int join_run(const struct join_ui *ui, const char *base)
+{
+    join_ui = ui;
+    base_name = base;
+    output = nullptr;
+    output_file = {};
+    count = 1;
+    first_chunk = 1;
+    endoffile = 0;
+    open_ended = 0;
+    written = 0;
+    warned = 0;
+    cancelled_run = 0;
+    total_size = 0;
+
+    filename = static_cast<char *>(std::malloc(std::strlen(base_name) + PIECE_SUFFIX_ROOM));
+    if (!filename) {
+        ui->report("Out of memory\n");
+        return JOIN_FAILED;
+    }
+    // Opening it would truncate the data about to be joined.
+    if (outputname && names_a_piece(outputname)) {
+        refuse_output();
+        std::free(filename);
+        return JOIN_FAILED;
+    }
+    if (outputname && ui->confirm_output && !ui->confirm_output()) {
+        std::free(filename);
+        return JOIN_CLEAN;
+    }
+
+    int joined = 1;
+    for (uint32_t unit = 0; unit < count && !endoffile && !cancelled_run; unit++) {
+        FILE *input = open_piece((int32_t)unit);
+        joined = input && read_piece((int32_t)unit, input);
+        if (input)
+            fileclose(input);
+        if (!joined) {
+            ui->report("Join aborted.\n");
+            break;
+        }
+        first_chunk = 0;
+        if (ui->after_unit && ui->after_unit(unit, open_ended ? 0 : count))
+            cancelled_run = 1;
+    }
+    std::free(filename);
+    filename = nullptr;
+
+    int created = output != nullptr;
+    if (!close_output() && joined) {
+        ui->report("Join aborted.\n");
+        joined = 0;
+    }
+    output_file = {};
+    if (!joined)
+        return JOIN_FAILED;
+    if (cancelled_run)
+        return JOIN_CLEAN;
+    if (total_size != 0 && written != total_size) {
+        ui->report("Warning: the joined file holds %lu bytes, the pieces announce %lu\n", (unsigned long)written,
+                   (unsigned long)total_size);
+        warned = 1;
+    }
+    // Only a file this join wrote gets the bits: a set without data leaves
+    // whatever has the output's name alone, and a cancelled join is no whole file.
+    if (created)
+        setbits(outputname, bits, secs);
+    return warned ? JOIN_WARNED : JOIN_CLEAN;
+}

@@ -1,0 +1,55 @@
+// The window shell as the fuzzer's window joiner sees it: no windows, no
+// message loop. Message and question boxes format their text (so every
+// format and its arguments are exercised) and answer as a user would who
+// replaces an existing output but has no disk to insert: Yes, Cancel, OK.
+// Progress goes nowhere and the progress window's Cancel is never pressed.
+#include <cstdarg>
+#include <cstdio>
+
+#include "win/shell/shell.h"
+
+HWND progress_window = 0;
+int cancelled = 0;
+HWND controls[RING_ROOM];
+char out_name[NAME_ROOM];
+char message_text[MESSAGE_ROOM];
+struct file_info_record info_record;
+char info_name[PATH_ROOM];
+
+int message_box(UINT type, const char *format, va_list args)
+{
+    std::vsnprintf(message_text, sizeof message_text, format, args);
+    UINT buttons = type & MB_TYPEMASK;
+    return buttons == MB_YESNO ? IDYES : buttons == MB_OKCANCEL ? IDCANCEL : IDOK;
+}
+
+void show_message(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    message_box(MB_OK, format, args);
+    va_end(args);
+}
+
+void flush_messages(void)
+{
+}
+
+void send_progress(UINT, uint32_t, uint32_t)
+{
+}
+
+LRESULT SendMessage(HWND, UINT, WPARAM, LPARAM)
+{
+    return 0;
+}
+
+LRESULT SendMessage(HWND, UINT, WPARAM, const void *)
+{
+    return 0;
+}
+
+// The transfer buffer stays on the C heap.
+void use_local_heap(void)
+{
+}
