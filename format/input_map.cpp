@@ -15,6 +15,10 @@
 
 namespace {
 
+// The least window: below it the mapping calls would cost more than the
+// memory they save.
+constexpr uint32_t MAP_LEAST = 256 * 1024;
+
 sigjmp_buf fault_return;
 volatile sig_atomic_t summing = 0;
 struct sigaction earlier;
@@ -39,12 +43,18 @@ void unmap(struct input_map *map)
     map->length = 0;
 }
 
+int map_holds(const struct input_map *map, uint64_t position, uint64_t end)
+{
+    return map->window && position >= map->start && end <= map->start + map->length;
+}
+
 } // namespace
 
-int map_open(struct input_map *map, int fd, uint64_t size)
+int map_open(struct input_map *map, int fd, uint64_t size, uint32_t most)
 {
     map->fd = fd;
     map->size = size;
+    map->most = most < MAP_VIEW ? most : MAP_VIEW;
     map->window = nullptr;
     map->start = 0;
     map->length = 0;
@@ -63,28 +73,23 @@ int map_open(struct input_map *map, int fd, uint64_t size)
         guard_set = 1;
     }
     // A file system that cannot map says so at the first window.
-    if (!map_view(map, 0, size < MAP_BLOCK ? (uint32_t)size : MAP_BLOCK)) {
+    if (!map_view(map, 0, size < map->most ? (uint32_t)size : map->most)) {
         map_close(map);
         return 0;
     }
     return 1;
 }
 
-int map_holds(const struct input_map *map, uint64_t position, uint64_t end)
-{
-    return map->window && position >= map->start && end <= map->start + map->length;
-}
-
 const uint8_t *map_view(struct input_map *map, uint64_t position, uint32_t count)
 {
-    if (count > MAP_VIEW || position + count > map->size)
+    if (count > map->most || position + count > map->size)
         return nullptr;
     if (!map_holds(map, position, position + count)) {
         unmap(map);
         uint64_t page = (uint64_t)sysconf(_SC_PAGESIZE);
         uint64_t start = position & ~(page - 1);
         // Room for the page below the view's first byte as well as the view.
-        uint64_t most = MAP_VIEW + page;
+        uint64_t most = (map->most > MAP_LEAST ? map->most : MAP_LEAST) + page;
         uint64_t length = map->size - start < most ? map->size - start : most;
         // Not populated up front: that reads the window at once, with no
         // readahead beyond it, where the faults of the sum read ahead.

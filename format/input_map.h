@@ -10,27 +10,27 @@
 
 // The block a reader is meant to take at a time, and the most one view may
 // hold: less than a block gathered from blocks of buffersize, and one more.
-// The window is larger again by the page below a view's first byte.
 inline constexpr uint32_t MAP_BLOCK = 1024 * 1024;
 inline constexpr uint32_t MAP_VIEW = MAP_BLOCK + 32 * 1024;
 
 struct input_map {
     int fd;
     uint64_t size;    // the bytes that may be mapped: the size the split was sized for
+    uint32_t most;    // the largest view the reader asks for
     uint8_t *window;  // null while nothing is mapped
     uint64_t start;   // file position of window[0]
     uint32_t length;  // bytes of the window
 };
 
-// Prepares a map of the first size bytes of the open file fd; 1 when the file
-// can be mapped, 0 when the caller must read it plainly.
-int map_open(struct input_map *map, int fd, uint64_t size);
-// The bytes position .. position + count - 1 (count at most MAP_VIEW), in
-// the window, which moves when it does not hold them all; earlier pointers
+// Prepares a map of the first size bytes of the open file fd for views of at
+// most most bytes (at most MAP_VIEW); the window is as large as the largest
+// view, so a reader of small pieces keeps a small one. 1 when the file can be
+// mapped, 0 when the caller must read it plainly.
+int map_open(struct input_map *map, int fd, uint64_t size, uint32_t most);
+// The bytes position .. position + count - 1 (count at most the map's most),
+// in the window, which moves when it does not hold them all; earlier pointers
 // are then void. Null when the window cannot be mapped.
 const uint8_t *map_view(struct input_map *map, uint64_t position, uint32_t count);
-// Non-zero when the window holds position .. end - 1, so map_view will not move it.
-int map_holds(const struct input_map *map, uint64_t position, uint64_t end);
 // Adds the sum of count bytes of a view to *sum. 0, with *sum unchanged,
 // when the file has been cut short beneath the view.
 int map_sum(const uint8_t *bytes, uint32_t count, uint32_t *sum);

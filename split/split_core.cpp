@@ -343,7 +343,8 @@ int do_the_kerfa(void)
         split_ui->report("Input file \"%s\" could not be opened.\n", filename);
         return 0;
     }
-    input.mapped = map_open(&input.map, fileno(input.stream), fh.total_size);
+    // No view is larger than a piece's data.
+    input.mapped = map_open(&input.map, fileno(input.stream), fh.total_size, fh.chunk_data);
     uint32_t bits = getbits(filename);
     size_t name_room = std::strlen(destname) + PIECE_SUFFIX_ROOM;
     for (uint32_t unit = 0; unit < fh.count; unit++) {
