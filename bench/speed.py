@@ -37,6 +37,7 @@ import filecmp
 import glob
 import os
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -293,6 +294,8 @@ def main():
             fail(f"no temperature {t}")
 
     work = tempfile.mkdtemp(prefix="kerfa-speed.", dir=args.work)
+    # Stopped from outside, the files still go.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("speed.py: stopped"))
     try:
         floor = build_floor(work)
         results, cases = {}, []

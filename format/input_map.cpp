@@ -7,6 +7,7 @@
 
 #include <csetjmp>
 #include <csignal>
+#include <cstdlib>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,7 +60,7 @@ int map_open(struct input_map *map, int fd, uint64_t size, uint32_t most)
     map->start = 0;
     map->length = 0;
     struct stat status;
-    if (size == 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+    if (size == 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || std::getenv(NO_MAP_SEAM))
         return 0;
     if (!guard_set) {
         struct sigaction action = {};

@@ -22,6 +22,10 @@ struct input_map {
     uint32_t length;  // bytes of the window
 };
 
+// The test seam of the plain-path tests: with KERFA_TEST_NO_MAP set, no file
+// can be mapped, as on a file system without mappings.
+inline constexpr char NO_MAP_SEAM[] = "KERFA_TEST_NO_MAP";
+
 // Prepares a map of the first size bytes of the open file fd for views of at
 // most most bytes (at most MAP_VIEW); the window is as large as the largest
 // view, so a reader of small pieces keeps a small one. 1 when the file can be

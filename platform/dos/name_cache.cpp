@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,8 +24,8 @@ struct directory_index {
     dev_t dev = 0;
     ino_t ino = 0;
     struct timespec mtime = {};
-    // Open addressing, 0 for a free slot. cased holds tag << 2 | IN_LOWER or IN_UPPER for
-    // the first name of that case, in byte order, that folds to the tag.
+    // Open addressing, 0 for a free slot. cased holds tag << 2 | IN_LOWER or
+    // IN_UPPER, the case of the first name in byte order that folds to tag.
     std::vector<uint32_t> cased;
     uint32_t cased_used = 0;
     // mixed holds 1 + the offset in names of the first mixed-case name, in
@@ -41,22 +40,24 @@ constexpr size_t MOST_DIRECTORIES = 16;
 constexpr uint32_t FIRST_SLOTS = 64;
 std::map<std::string, directory_index> indexes;
 
-std::string folded(const std::string &name)
+// name with its ASCII letters from first to last put in the other case.
+std::string recased(const std::string &name, char first, char last)
 {
     std::string out = name;
     for (char &c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = (char)(c - 'A' + 'a');
+        if (c >= first && c <= last)
+            c = (char)(c ^ 0x20);
     return out;
+}
+
+std::string folded(const std::string &name)
+{
+    return recased(name, 'A', 'Z');
 }
 
 std::string upper(const std::string &name)
 {
-    std::string out = name;
-    for (char &c : out)
-        if (c >= 'a' && c <= 'z')
-            c = (char)(c - 'a' + 'A');
-    return out;
+    return recased(name, 'a', 'z');
 }
 
 // FNV-1a of the folded name; its top 30 bits are the tag, which also picks
