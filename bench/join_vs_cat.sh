@@ -9,8 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=$(realpath "${BUILD_DIR:-build/default}")
-kerfa=$build/split/kerfa
-mendra=$build/join/mendra
+kerfa=$build/bin/kerfa
+mendra=$build/bin/mendra
 if [ -n "${BENCH_DIR:-}" ]; then
   work=$BENCH_DIR
   mkdir -p "$work"

@@ -14,7 +14,7 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
-kerfa="$(realpath "${1:-$here/build/default/split/kerfa}")"
+kerfa="$(realpath "${1:-$here/build/default/bin/kerfa}")"
 [ -x "$kerfa" ] || { echo "no kerfa at $kerfa (build first, or pass its path)" >&2; exit 1; }
 for tool in hyperfine split python3 /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "$tool is needed" >&2; exit 1; }

@@ -14,9 +14,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=$(realpath "${BUILD_DIR:-build/default}")
-kerfa=$build/split/kerfa
+kerfa=$build/bin/kerfa
 driver=$build/bench/wkerfa/wkerfa_bench_driver
-wkerfa=$build/win/split/wkerfa
+wkerfa=$build/bin/wkerfa
 for program in "$kerfa" "$driver" "$wkerfa"; do
   [ -x "$program" ] || { echo "$program is not built" >&2; exit 1; }
 done

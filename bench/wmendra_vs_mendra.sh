@@ -12,8 +12,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=$(realpath "${BUILD_DIR:-build/default}")
-kerfa=$build/split/kerfa
-mendra=$build/join/mendra
+kerfa=$build/bin/kerfa
+mendra=$build/bin/mendra
 driver=$build/bench/wmendra/wmendra_bench_driver
 for program in "$kerfa" "$mendra" "$driver"; do
   [ -x "$program" ] || { echo "$program is not built" >&2; exit 1; }

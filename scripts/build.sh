@@ -1,28 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need (when any is
-# missing), then configures and builds every preset: the default build, the
-# sanitizer build and the clang build.
+# Installs the Debian packages that building the four programs needs (when
+# any is missing) and builds them in the default preset, a release build,
+# into build/default/bin/. The tests and the other builds are
+# scripts/test.sh's, which installs what they need.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/packages.sh
+install_missing "${build_packages[@]}"
 
-packages=(
-  cmake ninja-build g++ clang-14 libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libx11-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
-  xvfb xdotool x11-apps x11-utils imagemagick hyperfine time
-)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-fi
-
-for preset in default sanitize clang; do
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset"
-done
+# A user's build never fails on a warning, also after test.sh turned that on.
+cmake --preset default -DKERFA_TESTS=OFF -DKERFA_BENCH=OFF -DKERFA_WERROR=OFF --no-warn-unused-cli >/dev/null
+cmake --build --preset default
+echo "kerfa, mendra, wkerfa and wmendra are in build/default/bin/"

@@ -225,26 +225,33 @@ char *dos_getcwd(char *buffer, int size)
     return buffer;
 }
 
+namespace {
+
+// The carry flag and AX of intdos's answer.
+int intdos_answer(DOS_WORDREGS *regs, union REGS *out, bool carry, unsigned short ax)
+{
+    regs->ax = ax;
+    regs->cflag = carry;
+    std::memcpy(out, regs, sizeof *regs);
+    return ax;
+}
+
+} // namespace
+
 int intdos(union REGS *in, union REGS *out)
 {
-    unsigned short ax = in->x.ax;
-    int drive = in->h.bl;
-    *out = *in;
-    if (ax != 0x4408) {
-        out->x.ax = 0x01;
-        out->x.cflag = 1;
-        return out->x.ax;
-    }
+    // The bytes of the registers, read as words whichever view the caller
+    // wrote: BL is the low byte of BX.
+    DOS_WORDREGS regs;
+    std::memcpy(&regs, in, sizeof regs);
+    if (regs.ax != 0x4408)
+        return intdos_answer(&regs, out, true, 0x01);
+    int drive = regs.bx & 0xFF;
     if (drive == 0)
         drive = dos_getdrive();
     DosDrive *d = dos_drive(drive);
-    if (!d || !d->present) {
-        out->x.ax = 0x0F;
-        out->x.cflag = 1;
-        return out->x.ax;
-    }
+    if (!d || !d->present)
+        return intdos_answer(&regs, out, true, 0x0F);
     int removable = d->removable >= 0 ? d->removable : host_removable(d->root);
-    out->x.ax = removable ? 0 : 1;
-    out->x.cflag = 0;
-    return out->x.ax;
+    return intdos_answer(&regs, out, false, removable ? 0 : 1);
 }

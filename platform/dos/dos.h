@@ -31,12 +31,18 @@ int dos_chdir(const char *path);
 // directory does not fit.
 char *dos_getcwd(char *buffer, int size);
 
-// Registers for intdos, the way the DOS compilers' <dos.h> lays them out.
+// Registers for intdos, the way the DOS compilers' <dos.h> lays them out:
+// the byte view overlays the word view, AL the low byte of AX and so on, on
+// a host of either byte order. intdos reads whichever view was filled.
 struct DOS_WORDREGS {
     unsigned short ax, bx, cx, dx, si, di, cflag;
 };
 struct DOS_BYTEREGS {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    unsigned char ah, al, bh, bl, ch, cl, dh, dl;
+#else
     unsigned char al, ah, bl, bh, cl, ch, dl, dh;
+#endif
 };
 union REGS {
     struct DOS_WORDREGS x;

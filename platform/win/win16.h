@@ -8,8 +8,9 @@
 // LPARAM and LRESULT are 32 bits. Because a 32-bit LPARAM cannot carry a host
 // pointer, messages that pass a pointer (WM_SETTEXT, WM_GETTEXT, LB_ADDSTRING,
 // LB_GETTEXT, LB_DIR, ...) are sent through the pointer overloads of
-// SendMessage and SendDlgItemMessage, which hand the window procedure a
-// short-lived 32-bit token for the pointer; PtrFromLParam turns it back.
+// SendMessage, SendDlgItemMessage and CallWindowProc, which hand the window
+// procedure a 32-bit token for the pointer, valid exactly while that call
+// runs; PtrFromLParam turns it back. PostMessage refuses a pointer.
 // Window procedures stored with SetWindowLong(GWL_WNDPROC) and procedure
 // instances from MakeProcInstance are 32-bit tokens (FARPROC) as well.
 #pragma once
@@ -735,12 +736,16 @@ inline LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, long lParam)
 }
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProc(FARPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-// The pointer that a pointer-carrying message's lParam stands for, while the
-// message is being handled; null for 0 or a stale token.
+LRESULT CallWindowProc(FARPROC proc, HWND hwnd, UINT message, WPARAM wParam, const void *pointer);
+inline LRESULT CallWindowProc(FARPROC proc, HWND hwnd, UINT message, WPARAM wParam, long lParam)
+{
+    return CallWindowProc(proc, hwnd, message, wParam, (LPARAM)lParam);
+}
+// The pointer that the lParam of the message being handled stands for: that
+// of a pointer-carrying call, or passed on unchanged from one by the
+// procedure that got it. Null for anything else, an integer that happens to
+// look like a token included.
 void *PtrFromLParam(LPARAM lParam);
-// A token for a pointer, valid for the next few thousand conversions: for
-// passing a pointer through CallWindowProc or a hand-built MSG.
-LPARAM LParamFromPtr(const void *pointer);
 
 FARPROC MakeProcInstance(WINDOWPROC proc, HINSTANCE instance);
 void FreeProcInstance(FARPROC proc);

@@ -229,15 +229,21 @@ TEST_F(DosTest, RemovableMediaQuery)
         unsigned short carry;
     };
     const Case cases[] = {{1, 0, 0}, {3, 1, 0}, {0, 1, 0}, {2, 0x0F, 1}, {26, 0x0F, 1}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.drive);
-        union REGS r {};
-        r.x.ax = 0x4408;
-        r.h.bl = (unsigned char)c.drive;
-        intdos(&r, &r);
-        EXPECT_EQ(r.x.ax, c.ax);
-        EXPECT_EQ(r.x.cflag, c.carry);
-    }
+    // The drive in BL through the byte view, or in BX through the word view.
+    for (const Case &c : cases)
+        for (bool bytes : {true, false}) {
+            SCOPED_TRACE(c.drive);
+            union REGS r {};
+            r.x.ax = 0x4408;
+            if (bytes)
+                r.h.bl = (unsigned char)c.drive;
+            else
+                r.x.bx = (unsigned short)c.drive;
+            union REGS out;
+            intdos(&r, &out);
+            EXPECT_EQ(out.x.ax, c.ax);
+            EXPECT_EQ(out.x.cflag, c.carry);
+        }
     union REGS other {};
     other.x.ax = 0x4400;
     intdos(&other, &other);

@@ -67,8 +67,10 @@ TEST_F(MessageOrder, FocusChangeKillsBeforeItSets)
     driver_record_messages(1);
     SetFocus(b);
     HWND main = driver_main_window(task);
-    expect_order({{WM_KILLFOCUS, 1}, {WM_COMMAND, 0}, {WM_SETFOCUS, 2}, {WM_COMMAND, 0}}, {main, a, b});
+    ASSERT_NO_FATAL_FAILURE(
+        expect_order({{WM_KILLFOCUS, 1}, {WM_COMMAND, 0}, {WM_SETFOCUS, 2}, {WM_COMMAND, 0}}, {main, a, b}));
     const std::vector<MessageRecord> &r = driver_messages();
+    ASSERT_GE(r.size(), 2u);
     EXPECT_EQ(r[0].wParam, b); // WM_KILLFOCUS names the window getting the focus
     EXPECT_EQ(HIWORD(r[1].lParam), EN_KILLFOCUS);
     driver_record_messages(0);

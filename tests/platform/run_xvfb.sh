@@ -5,7 +5,8 @@
 # xdotool, clicks its button, checks the WM_COMMAND the program
 # reports, takes a screenshot with the X tools, closes the window with a
 # double click on its system-menu box and checks the exit status.
-# Usage: run_xvfb.sh PROBE [SCREENSHOT.png]
+# Usage: run_xvfb.sh PROBE [SCREENSHOT.png]; XVFB_DEPTH (default 24) sets the
+# depth of the Xvfb it starts (16: a 5-6-5 visual the pixels are converted to).
 set -euo pipefail
 probe=$1
 shot=${2:-$(mktemp --suffix=.png)}
@@ -21,7 +22,7 @@ if [ -z "${DISPLAY:-}" ]; then
   # Xvfb picks a free display itself and writes its number, so tests that
   # start servers at the same time do not collide.
   numfile=$(mktemp)
-  Xvfb -displayfd 5 -screen 0 800x600x24 -nolisten tcp 5>"$numfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 5 -screen 0 "800x600x${XVFB_DEPTH:-24}" -nolisten tcp 5>"$numfile" >/dev/null 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do [ -s "$numfile" ] && break; sleep 0.05; done
   [ -s "$numfile" ] || { echo "Xvfb did not start"; exit 1; }
@@ -56,6 +57,12 @@ grep -qx "$expected" "$out" || { echo "expected '$expected', got:"; cat "$out"; 
 
 xwd -root -silent | convert xwd:- "$shot"
 [ -s "$shot" ] || { echo "no screenshot"; exit 1; }
+# The caption of the active window is navy (0, 0, 128) on every visual.
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+caption=$(convert "$shot" -format "%[pixel:p{$((X + 100)),$((Y + 14))}]" info:)
+read -r red green blue < <(echo "$caption" | tr -c '0-9\n' ' ')
+[ "$red" -lt 16 ] && [ "$green" -lt 16 ] && [ "$blue" -gt 112 ] && [ "$blue" -lt 144 ] ||
+  { echo "the caption is $caption, not navy"; exit 1; }
 
 xdotool mousemove --window "$wid" 12 14 click --repeat 2 --delay 80 1
 status=0

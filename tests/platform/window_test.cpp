@@ -39,7 +39,7 @@ TEST_F(WindowTest, SubclassSeesMessagesFirstAndPassesThemOn)
     EXPECT_EQ(driver_text(edit), "AB"); // the 'q' never reached the edit
     EXPECT_NE(std::find(seen_by_subclass.begin(), seen_by_subclass.end(), (UINT)WM_SETFOCUS), seen_by_subclass.end());
     char buffer[16];
-    EXPECT_EQ(CallWindowProc(old_edit_proc, edit, WM_GETTEXT, sizeof buffer, LParamFromPtr(buffer)), 2);
+    EXPECT_EQ(CallWindowProc(old_edit_proc, edit, WM_GETTEXT, sizeof buffer, (void *)buffer), 2);
     EXPECT_STREQ(buffer, "AB");
     SetWindowLong(edit, GWL_WNDPROC, (LONG)old_edit_proc);
     FreeProcInstance(instance_proc);
@@ -238,6 +238,42 @@ TEST_F(WindowTest, LocalHeapIsTheRunningInstances)
     EXPECT_NE(big, 0);
     EXPECT_EQ(second, 0); // 64 KB less data, stack and the first block
     EXPECT_NE(half, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A pointer in lParam is the program's for exactly the SendMessage that
+// lends it: not before or after, not for an integer that looks like its
+// token, and never through the queue.
+TEST_F(WindowTest, PointerTokensLiveExactlyAsLongAsTheirCall)
+{
+    constexpr UINT probe = WM_USER + 50;
+    LPARAM kept = 0;
+    BOOL posted_token = TRUE;
+    start(nullptr, [&](HWND hwnd, UINT m, WPARAM w, LPARAM l, LRESULT *r) {
+        if (m != probe)
+            return false;
+        void *p = PtrFromLParam(l);
+        if (w == 1) {
+            kept = l;
+            posted_token = PostMessage(hwnd, WM_USER + 51, 0, l);
+            // Passed on unchanged, the pointer goes with it.
+            *r = p && SendMessage(hwnd, probe, 2, l) == 1;
+            return true;
+        }
+        *r = p != nullptr;
+        return true;
+    });
+    HWND main = driver_main_window(task);
+    int value = 7;
+    EXPECT_EQ(SendMessage(main, probe, 1, (const void *)&value), 1);
+    EXPECT_EQ(SendMessage(main, probe, 0, kept), 0) << "a token after its call";
+    EXPECT_EQ(SendMessage(main, probe, 0, (LPARAM)0x40000001), 0) << "an integer with the token bit";
+    EXPECT_FALSE(posted_token);
+    EXPECT_FALSE(PostMessage(main, WM_SETTEXT, 0, (LPARAM)0x40000002));
+    EXPECT_TRUE(PostMessage(main, WM_SETTEXT, 0, 0));
 }
 
 } // namespace

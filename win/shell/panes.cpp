@@ -132,7 +132,8 @@ void list_dblclick(int code, int side)
         } else {
             size_t dir_length = std::strlen(pane.dir);
             const char *separator = dir_length > 0 && pane.dir[dir_length - 1] == '\\' ? "" : "\\";
-            std::snprintf(target, sizeof target, "%s%s%s", pane.dir, separator, scratch + 1);
+            if (std::snprintf(target, sizeof target, "%s%s%s", pane.dir, separator, scratch + 1) >= (int)sizeof target)
+                return;
         }
         enter_dir(pane, target);
         std::strcpy(pane.name, pane.pattern);

@@ -1,12 +1,20 @@
 // The entry of a window program: registers the main and progress window
 // classes (the first instance only), opens the main window and runs the
 // message loop until WM_QUIT, whose wParam is the program's exit status.
+#include "format/stuff.h"
 #include "platform/dos/rtl.h"
 #include "win/shell/shell.h"
 
 HINSTANCE instance = 0;
 
 namespace {
+
+// The instances of the program whose WINMAIN runs, and the process-wide
+// switches as they were before the first.
+int instances_running = 0;
+int saved_dos_paths = 0;
+void *(*saved_alloc)(uint32_t) = nullptr;
+void (*saved_free)(void *) = nullptr;
 
 void register_classes(HINSTANCE hInstance)
 {
@@ -51,7 +59,15 @@ void start_state(void)
 int PASCAL WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow)
 {
     (void)lpCmdLine;
-    // Every name the program hands the file services is a DOS path.
+    // Every name the program hands the file services is a DOS path, and
+    // its transfer buffer comes from the local heap, while it runs: the
+    // process-wide switches are set back when the last instance in the
+    // process returns (the test driver runs several).
+    if (instances_running++ == 0) {
+        saved_dos_paths = rtl_dos_paths;
+        saved_alloc = buffer_alloc;
+        saved_free = buffer_free;
+    }
     rtl_dos_paths = 1;
     start_state();
     if (!hPrevInstance)
@@ -68,6 +84,12 @@ int PASCAL WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
     while (GetMessage(&msg, 0, 0, 0)) {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
+    }
+    if (--instances_running == 0) {
+        free_buffers();
+        rtl_dos_paths = saved_dos_paths;
+        buffer_alloc = saved_alloc;
+        buffer_free = saved_free;
     }
     return (int)msg.wParam;
 }

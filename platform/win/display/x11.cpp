@@ -10,6 +10,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -32,9 +33,20 @@ struct XSurface {
     Window window = 0;
     const Surface *surface = nullptr;
     XImage *image = nullptr;
+    bool converted = false; // the image has pixels of its own, in the visual's format
     Rect dirty{0, 0, 0, 0};
     bool mapped = false;
 };
+
+// An 8-bit channel placed in a visual's mask.
+unsigned long channel(uint32_t value, unsigned long mask)
+{
+    if (!mask)
+        return 0;
+    int shift = std::countr_zero(mask), bits = std::popcount(mask);
+    unsigned long v = bits <= 8 ? value >> (8 - bits) : (unsigned long)value << (bits - 8);
+    return (v << shift) & mask;
+}
 
 unsigned virtual_key(KeySym k)
 {
@@ -297,28 +309,56 @@ private:
         return it == surfaces_.end() ? nullptr : &it->second;
     }
 
+    void free_image(XSurface &s)
+    {
+        if (!s.image)
+            return;
+        if (!s.converted)
+            s.image->data = nullptr; // the pixels are the layer's
+        XDestroyImage(s.image);
+        s.image = nullptr;
+    }
+
     void drop(XSurface &s)
     {
-        if (s.image) {
-            s.image->data = nullptr; // the pixels are the layer's
-            XDestroyImage(s.image);
-            s.image = nullptr;
-        }
+        free_image(s);
         if (s.window)
             XDestroyWindow(dpy_, s.window);
         s.window = 0;
     }
 
-    // An image over the surface's own pixels, which are 0x00RRGGBB words:
-    // the layout of a 24-bit TrueColor visual.
+    // The surface's pixels are 0x00RRGGBB words of the host's byte order.
+    // A visual with those masks and 32-bit pixels shows them as they are
+    // (Xlib swaps the bytes for a server of the other order); any other
+    // gets an image of its own that each present converts into.
     void make_image(XSurface &s)
     {
-        if (s.image) {
-            s.image->data = nullptr;
-            XDestroyImage(s.image);
+        free_image(s);
+        unsigned w = (unsigned)s.surface->width, h = (unsigned)s.surface->height;
+        s.image = XCreateImage(dpy_, visual_, (unsigned)depth_, ZPixmap, 0, nullptr, w, h, 32, 0);
+        if (!s.image)
+            return;
+        s.converted = !(visual_->red_mask == 0xFF0000 && visual_->green_mask == 0xFF00 &&
+                        visual_->blue_mask == 0xFF && s.image->bits_per_pixel == 32);
+        if (s.converted) {
+            s.image->data = static_cast<char *>(std::calloc((size_t)s.image->bytes_per_line, h ? h : 1));
+            if (!s.image->data)
+                free_image(s);
+            return;
         }
-        s.image = XCreateImage(dpy_, visual_, (unsigned)depth_, ZPixmap, 0, (char *)s.surface->pixels,
-                               (unsigned)s.surface->width, (unsigned)s.surface->height, 32, 0);
+        s.image->byte_order = std::endian::native == std::endian::big ? MSBFirst : LSBFirst;
+        s.image->data = (char *)s.surface->pixels;
+    }
+
+    void convert(XSurface &s, int l, int t, int r, int b)
+    {
+        for (int y = t; y < b; y++)
+            for (int x = l; x < r; x++) {
+                uint32_t p = s.surface->pixels[(size_t)y * s.surface->width + x];
+                XPutPixel(s.image, x, y,
+                          channel((p >> 16) & 0xFF, visual_->red_mask) | channel((p >> 8) & 0xFF, visual_->green_mask) |
+                              channel(p & 0xFF, visual_->blue_mask));
+            }
     }
 
     void put_all()
@@ -331,7 +371,10 @@ private:
             int l = std::max(d.left, 0), t = std::max(d.top, 0);
             int r = std::min(d.right, s.surface->width), b = std::min(d.bottom, s.surface->height);
             if (l < r && t < b) {
-                s.image->data = (char *)s.surface->pixels;
+                if (s.converted)
+                    convert(s, l, t, r, b);
+                else
+                    s.image->data = (char *)s.surface->pixels;
                 XPutImage(dpy_, s.window, gc_, s.image, l, t, l, t, (unsigned)(r - l), (unsigned)(b - t));
                 any = true;
             }
@@ -433,7 +476,8 @@ std::unique_ptr<Display> make_x11()
     ::Display *d = XOpenDisplay(name);
     if (!d)
         return nullptr;
-    if (DefaultDepth(d, DefaultScreen(d)) < 24) {
+    // Any true-colour visual: the pixels are converted to its masks.
+    if (DefaultVisual(d, DefaultScreen(d))->c_class != TrueColor) {
         XCloseDisplay(d);
         return nullptr;
     }

@@ -6,41 +6,37 @@
 // (slots x generations) objects have come and gone.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <vector>
 
 #include "platform/win/win16.h"
 
-template <class T>
+// Handles are base + (generation << slot_bits | slot), generation from 1, so
+// that no handle is ever `base` itself (0 for windows).
+template <class T, HANDLE base, int slot_bits, int generation_bits>
 class HandleTable {
-public:
-    // Handles are base + (generation << slot_bits | slot), generation from
-    // 1, so that no handle is ever `base` itself (0 for windows).
-    HandleTable(HANDLE base, int slot_bits, int generation_bits)
-        : base_(base), slot_bits_(slot_bits), slot_mask_((1u << slot_bits) - 1),
-          last_generation_((1u << generation_bits) - 1)
-    {
-    }
+    static constexpr uint32_t slot_mask = (1u << slot_bits) - 1;
+    static constexpr uint32_t last_generation = (1u << generation_bits) - 1;
+    static_assert(base + (last_generation << slot_bits | slot_mask) <= 0xFFFF, "handles of 16 bits");
 
+public:
+    // Every slot exists from the start, so the look-up is a mask, a shift
+    // and one compare.
     T *get(HANDLE h) const
     {
-        uint32_t v = (uint32_t)(HANDLE)(h - base_);
-        uint32_t slot = v & slot_mask_, generation = v >> slot_bits_;
-        if (h < base_ || slot >= slots_.size())
-            return nullptr;
-        const Slot &s = slots_[slot];
-        return s.generation == generation ? s.object.get() : nullptr;
+        uint32_t v = (HANDLE)(h - base);
+        const Slot &s = slots_[v & slot_mask];
+        return h >= base && s.generation == v >> slot_bits ? s.object.get() : nullptr;
     }
 
     // Takes the object; 0 when every slot is in use.
     HANDLE add(std::unique_ptr<T> object)
     {
         uint32_t slot;
-        if (slots_.size() <= slot_mask_) {
-            slot = (uint32_t)slots_.size();
-            slots_.emplace_back();
+        if (fresh_ <= slot_mask) {
+            slot = fresh_++;
         } else if (!free_.empty()) {
             slot = free_.front();
             free_.pop_front();
@@ -56,10 +52,11 @@ public:
     {
         if (!get(h))
             return;
-        Slot &s = slots_[(HANDLE)(h - base_) & slot_mask_];
+        uint32_t slot = (HANDLE)(h - base) & slot_mask;
+        Slot &s = slots_[slot];
         s.object.reset();
-        s.generation = s.generation == last_generation_ ? 1 : s.generation + 1;
-        free_.push_back((HANDLE)(h - base_) & slot_mask_);
+        s.generation = s.generation == last_generation ? 1 : s.generation + 1;
+        free_.push_back(slot);
     }
 
     // Calls f with every live object, in slot order.
@@ -76,22 +73,19 @@ public:
     // fails.
     void clear()
     {
-        for (size_t i = 0; i < slots_.size(); i++)
+        for (uint32_t i = 0; i < fresh_; i++)
             if (slots_[i].object)
-                remove(handle_of((uint32_t)i));
+                remove(handle_of(i));
     }
 
 private:
-    HANDLE handle_of(uint32_t slot) const { return (HANDLE)(base_ + (slots_[slot].generation << slot_bits_ | slot)); }
+    HANDLE handle_of(uint32_t slot) const { return (HANDLE)(base + (slots_[slot].generation << slot_bits | slot)); }
 
     struct Slot {
         std::unique_ptr<T> object;
         uint32_t generation = 1;
     };
-    HANDLE base_;
-    int slot_bits_;
-    uint32_t slot_mask_;
-    uint32_t last_generation_;
-    std::vector<Slot> slots_;
+    std::array<Slot, slot_mask + 1> slots_{};
+    uint32_t fresh_ = 0; // slots from here on were never used
     std::deque<uint32_t> free_;
 };

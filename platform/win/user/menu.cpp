@@ -26,7 +26,7 @@ struct Menu {
 };
 
 // 256 menus at a time, handles from 0xA100 to 0xBFFF.
-HandleTable<Menu> menus(0xA000, 8, 5);
+HandleTable<Menu, 0xA000, 8, 5> menus;
 
 // The popup that is open: its window, its menu, the owner, the bar entry
 // it belongs to (-1 for the system menu) and the highlighted item.

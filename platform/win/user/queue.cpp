@@ -2,7 +2,7 @@
 // and the paint that comes only when nothing else waits (so a flood of sends
 // never starves the input); SendMessage as a direct, re-entrant call; window
 // procedures and procedure instances as 32-bit tokens; pointers in lParam as
-// short-lived tokens; and the observer that sees every message reach a
+// tokens that live exactly as long as the call carrying them; and the observer that sees every message reach a
 // window procedure.
 #include <cstring>
 
@@ -28,19 +28,64 @@ ProcEntry *proc_entry(FARPROC token)
 }
 
 // ---- pointer tokens ----
-struct PointerSlot {
-    const void *pointer = nullptr;
-    uint32_t serial = 0;
+// A pointer sent in lParam is lent to one procedure call: it gets a fresh
+// token that only a call at that depth answers, so the token is valid
+// exactly while that call runs and an integer lParam (any other call) is
+// never taken for it. A procedure passing the lParam it got on to another
+// procedure (DefWindowProc, CallWindowProc of a subclass) lends the pointer
+// on with it.
+struct Lent {
+    LPARAM token;
+    const void *pointer;
+    int depth; // the call depth of the procedure it is lent to
+    const Lent *outer;
 };
-constexpr uint32_t pointer_slots = 4096;
-PointerSlot pointers[pointer_slots];
+// Per thread, as the depth of procedure calls: the test driver runs its
+// tasks on threads of their own.
+thread_local const Lent *lent = nullptr;
+thread_local int proc_depth = 0;
 uint32_t pointer_serial = 0;
 constexpr LPARAM pointer_tag = 0x40000000;
+
+LPARAM new_token()
+{
+    pointer_serial = (pointer_serial + 1) & 0x3FFFFFFF;
+    if (!pointer_serial)
+        pointer_serial = 1;
+    return pointer_tag | (LPARAM)pointer_serial;
+}
+
+bool token_live(LPARAM lParam)
+{
+    for (const Lent *l = lent; l; l = l->outer)
+        if (l->token == lParam)
+            return true;
+    return false;
+}
+
+// The messages whose lParam is a pointer.
+bool pointer_message(UINT message)
+{
+    switch (message) {
+    case WM_CREATE:
+    case WM_NCCREATE:
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case EM_REPLACESEL:
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING:
+    case LB_GETTEXT:
+    case LB_SELECTSTRING:
+    case LB_FINDSTRING:
+    case LB_DIR:
+        return true;
+    }
+    return false;
+}
 
 // ---- state ----
 Task *running = nullptr;
 Instance *instance_now = nullptr;
-int proc_depth = 0;
 
 MessageObserver observer = nullptr;
 
@@ -172,39 +217,24 @@ void FreeProcInstance(FARPROC proc)
         *e = ProcEntry();
 }
 
-LPARAM LParamFromPtr(const void *pointer)
-{
-    if (!pointer)
-        return 0;
-    uint32_t serial = ++pointer_serial & 0x3FFFFFFF;
-    if (serial == 0)
-        serial = ++pointer_serial & 0x3FFFFFFF;
-    PointerSlot &s = pointers[serial % pointer_slots];
-    s.pointer = pointer;
-    s.serial = serial;
-    return pointer_tag | (LPARAM)serial;
-}
-
 void *PtrFromLParam(LPARAM lParam)
 {
-    if (!(lParam & pointer_tag) || lParam < 0)
-        return nullptr;
-    uint32_t serial = (uint32_t)lParam & 0x3FFFFFFF;
-    const PointerSlot &s = pointers[serial % pointer_slots];
-    return s.serial == serial ? const_cast<void *>(s.pointer) : nullptr;
+    const Lent *l = lent;
+    return l && l->depth == proc_depth && l->token == lParam ? const_cast<void *>(l->pointer) : nullptr;
 }
 
 // ---- calling procedures --------------------------------------------------------
 
-LRESULT call_proc(FARPROC proc, Window *w, UINT message, WPARAM wParam, LPARAM lParam, int sent)
+namespace {
+
+// Runs the procedure as part of the window's task and instance: its
+// PostQuitMessage, posted messages and local heap are the window's. `along`:
+// the pointer lent to this call, or null.
+inline LRESULT run_proc(const ProcEntry *e, Window *w, UINT message, WPARAM wParam, LPARAM lParam,
+                        const Lent *along, int sent)
 {
-    ProcEntry *e = proc_entry(proc);
-    if (!e || !w)
-        return 0;
     if (observer)
         observer(w->handle, message, wParam, lParam, sent, proc_depth);
-    // The procedure runs as part of the window's task and instance: its
-    // PostQuitMessage, posted messages and local heap are the window's.
     Instance *saved = instance_now;
     Task *saved_task = running;
     if (w->task)
@@ -212,16 +242,51 @@ LRESULT call_proc(FARPROC proc, Window *w, UINT message, WPARAM wParam, LPARAM l
     if (Instance *inst = instance_of(e->instance ? e->instance : w->instance))
         instance_now = inst;
     proc_depth++;
+    if (along)
+        lent = along;
     LRESULT r = e->fn(w->handle, message, wParam, lParam);
+    if (along)
+        lent = along->outer;
     proc_depth--;
     instance_now = saved;
     running = saved_task;
     return r;
 }
 
+} // namespace
+
+LRESULT call_proc(FARPROC proc, Window *w, UINT message, WPARAM wParam, LPARAM lParam, int sent)
+{
+    ProcEntry *e = proc_entry(proc);
+    if (!e || !w)
+        return 0;
+    const Lent *l = lent;
+    if (sent && l && l->token == lParam && l->depth == proc_depth) {
+        Lent along{lParam, l->pointer, proc_depth + 1, l};
+        return run_proc(e, w, message, wParam, lParam, &along, sent);
+    }
+    return run_proc(e, w, message, wParam, lParam, nullptr, sent);
+}
+
+LRESULT call_proc_pointer(FARPROC proc, Window *w, UINT message, WPARAM wParam, const void *pointer)
+{
+    ProcEntry *e = proc_entry(proc);
+    if (!e || !w)
+        return 0;
+    if (!pointer)
+        return run_proc(e, w, message, wParam, 0, nullptr, 1);
+    Lent along{new_token(), pointer, proc_depth + 1, lent};
+    return run_proc(e, w, message, wParam, along.token, &along, 1);
+}
+
 LRESULT send(Window *w, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return call_proc(w->proc, w, message, wParam, lParam, 1);
+}
+
+LRESULT send_pointer(Window *w, UINT message, WPARAM wParam, const void *pointer)
+{
+    return call_proc_pointer(w->proc, w, message, wParam, pointer);
 }
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -234,7 +299,10 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, const void *pointer)
 {
-    return SendMessage(hwnd, message, wParam, LParamFromPtr(pointer));
+    Window *w = window_of(hwnd);
+    if (!w)
+        return 0;
+    return call_proc_pointer(w->proc, w, message, wParam, pointer);
 }
 
 LRESULT CallWindowProc(FARPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -243,6 +311,14 @@ LRESULT CallWindowProc(FARPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPA
     if (!w)
         return 0;
     return call_proc(proc, w, message, wParam, lParam, 1);
+}
+
+LRESULT CallWindowProc(FARPROC proc, HWND hwnd, UINT message, WPARAM wParam, const void *pointer)
+{
+    Window *w = window_of(hwnd);
+    if (!w)
+        return 0;
+    return call_proc_pointer(proc, w, message, wParam, pointer);
 }
 
 // ---- queues ----------------------------------------------------------------------
@@ -285,6 +361,9 @@ void WaitMessage(void)
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // A pointer would outlive the call that lent it: refused.
+    if ((lParam && pointer_message(message)) || token_live(lParam))
+        return FALSE;
     Task *t = running;
     if (hwnd) {
         Window *w = window_of(hwnd);

@@ -115,7 +115,10 @@ void surface_fit(Window *w);
 
 // ---- queue.cpp ----
 LRESULT call_proc(FARPROC proc, Window *w, UINT message, WPARAM wParam, LPARAM lParam, int sent);
+// A pointer-carrying call: the procedure gets a token for the pointer in lParam.
+LRESULT call_proc_pointer(FARPROC proc, Window *w, UINT message, WPARAM wParam, const void *pointer);
 LRESULT send(Window *w, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT send_pointer(Window *w, UINT message, WPARAM wParam, const void *pointer);
 FARPROC proc_token(WINDOWPROC fn, HINSTANCE instance);
 Task *current_task();
 void set_current_task(Task *task);

@@ -15,7 +15,7 @@ namespace {
 
 std::vector<std::unique_ptr<WndClass>> classes;
 // 2048 windows at a time; a handle comes back after some 63000 windows.
-HandleTable<Window> windows(0, 11, 5);
+HandleTable<Window, 0, 11, 5> windows;
 std::vector<HWND> top_levels; // creation order
 
 constexpr ATOM atom_base = 0xC000;
@@ -374,8 +374,7 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int
     cs.lpszClass = class_name;
     // From here on every message may destroy the window: it is looked up
     // again after each.
-    if (!send(w, WM_NCCREATE, 0, LParamFromPtr(&cs)) || !(w = window_of(h)) ||
-        send(w, WM_CREATE, 0, LParamFromPtr(&cs)) == -1) {
+    if (!send_pointer(w, WM_NCCREATE, 0, &cs) || !(w = window_of(h)) || send_pointer(w, WM_CREATE, 0, &cs) == -1) {
         if (IsWindow(h))
             DestroyWindow(h);
         return 0;

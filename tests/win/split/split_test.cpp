@@ -11,6 +11,8 @@
 #include <functional>
 #include <ostream>
 
+#include "format/stuff.h"
+#include "platform/dos/rtl.h"
 #include "tests/win/split/wkerfa_fixture.h"
 #include "win/shell/layout.h"
 #include "win/shell/shell.h"
@@ -67,7 +69,7 @@ TEST_F(Split, PiecesAreKerfasAndMendraJoinsThem)
     ASSERT_TRUE(exists("c/OUT.003"));
     EXPECT_FALSE(exists("c/OUT.004"));
 
-    run_result kerfa = run_program(host("k"), KERFA_PATH, {"C:\\SUB\\DATA.BIN", "OUT", "1024"});
+    test_process::result kerfa = test_process::run_program(KERFA_PATH, {"C:\\SUB\\DATA.BIN", "OUT", "1024"}, host("k"), {});
     ASSERT_EQ(kerfa.status, 0) << kerfa.out;
     for (const char *piece : {"OUT.001", "OUT.002", "OUT.003"}) {
         SCOPED_TRACE(piece);
@@ -77,10 +79,23 @@ TEST_F(Split, PiecesAreKerfasAndMendraJoinsThem)
     EXPECT_EQ(size_of("c/OUT.001"), FULL_PIECE);
 
 #ifdef MENDRA_PATH
-    run_result mendra = run_program(host("c"), MENDRA_PATH, {"OUT", host("joined")});
+    test_process::result mendra = test_process::run_program(MENDRA_PATH, {"OUT", host("joined")}, host("c"), {});
     ASSERT_EQ(mendra.status, 0) << mendra.out;
     EXPECT_TRUE(read("joined") == data);
 #endif
+}
+
+// The program's DOS paths and local-heap buffers are its own while it
+// runs: the next test in this process starts with neither.
+TEST_F(Split, ProcessWideSwitchesAreSetBackWhenTheProgramEnds)
+{
+    void *(*heap_alloc)(uint32_t) = buffer_alloc;
+    write("c/SUB/DATA.BIN", sample_bytes(DATA_SIZE, 3));
+    split("C:\\SUB\\", "DATA.BIN", "C:\\", "OUT.001", "1024");
+    ASSERT_TRUE(exists("c/OUT.003"));
+    EXPECT_EQ(driver_end(task), 0);
+    EXPECT_EQ(rtl_dos_paths, 0);
+    EXPECT_EQ(buffer_alloc, heap_alloc);
 }
 
 TEST_F(Split, ProgressAndDiskPromptsOnARemovableDrive)
@@ -265,7 +280,7 @@ TEST_P(WhileBusy, TheSplitAndTheProgram)
     }
 #ifdef MENDRA_PATH
     if (row.whole < 3) {
-        run_result mendra = run_program(host("c"), MENDRA_PATH, {"OUT", host("joined")});
+        test_process::result mendra = test_process::run_program(MENDRA_PATH, {"OUT", host("joined")}, host("c"), {});
         EXPECT_EQ(mendra.status, 20) << mendra.out;
     }
 #endif

@@ -1,5 +1,4 @@
-// The scratch drives, the started program and the process runner of the
-// wkerfa tests.
+// The scratch drives and the started program of the wkerfa tests.
 #include "tests/win/split/wkerfa_fixture.h"
 
 #include <sys/stat.h>

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "platform/win/test_driver.h"
-#include "tests/win/split/processes.h"
+#include "tests/format/test_process.h"
+#include "tests/win/split/sample_data.h"
 
 class WkerfaTest : public ::testing::Test {
 public:

@@ -22,7 +22,8 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/win/split/processes.h"
+#include "tests/format/test_process.h"
+#include "tests/win/split/sample_data.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ TEST_F(RealWindow, TypedNamesAcceptAndThePieces)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(std::filesystem::exists(work + "/floppy/PIECE.004"));
 
-    run_result kerfa = run_program(work + "/k", KERFA_PATH, {"C:\\DATA.BIN", "PIECE", "1024"});
+    test_process::result kerfa = test_process::run_program(KERFA_PATH, {"C:\\DATA.BIN", "PIECE", "1024"}, work + "/k", {});
     ASSERT_EQ(kerfa.status, 0) << kerfa.out;
     for (const char *piece : {"PIECE.001", "PIECE.002", "PIECE.003"}) {
         SCOPED_TRACE(piece);

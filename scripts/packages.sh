@@ -1,0 +1,36 @@
+# The Debian packages of the build and of the tests, and the routine that
+# installs those missing (apt-get, as root or with sudo). Sourced by
+# build.sh and test.sh.
+
+# Building the four programs.
+build_packages=(
+  cmake ninja-build g++
+  libx11-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
+)
+
+# The tests and benchmarks: the second compiler and the sanitizer and fuzzer
+# runtimes, GoogleTest and Google Benchmark, the real-window tools, the
+# whole-program benchmarks, and the checks of the manual pages, the
+# completion and the Debian package.
+test_packages=(
+  clang-14 libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xdotool x11-apps x11-utils imagemagick openbox desktop-file-utils
+  hyperfine time python3
+  groff-base man-db bash-completion dpkg-dev lintian
+)
+
+install_missing() {
+  local missing=() package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  echo "== installing ${missing[*]}"
+  # Another apt run may hold the lock for a while; wait for it.
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${missing[@]}"
+}
