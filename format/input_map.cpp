@@ -16,9 +16,10 @@
 
 namespace {
 
-// The least window: below it the mapping calls would cost more than the
-// memory they save.
+// The bounds of a window: below the least the mapping calls would cost more
+// than the memory they save, beyond the most they save no more.
 constexpr uint32_t MAP_LEAST = 256 * 1024;
+constexpr uint32_t MAP_MOST = 1024 * 1024;
 
 sigjmp_buf fault_return;
 volatile sig_atomic_t summing = 0;
@@ -51,11 +52,12 @@ int map_holds(const struct input_map *map, uint64_t position, uint64_t end)
 
 } // namespace
 
-int map_open(struct input_map *map, int fd, uint64_t size, uint32_t most)
+int map_open(struct input_map *map, int fd, uint64_t size, uint32_t run)
 {
     map->fd = fd;
     map->size = size;
-    map->most = most < MAP_VIEW ? most : MAP_VIEW;
+    map->most = run < MAP_VIEW ? run : MAP_VIEW;
+    map->reach = run < MAP_LEAST ? MAP_LEAST : run > MAP_MOST ? MAP_MOST : run;
     map->window = nullptr;
     map->start = 0;
     map->length = 0;
@@ -90,8 +92,8 @@ const uint8_t *map_view(struct input_map *map, uint64_t position, uint32_t count
         uint64_t page = (uint64_t)sysconf(_SC_PAGESIZE);
         uint64_t start = position & ~(page - 1);
         // Room for the page below the view's first byte as well as the view.
-        uint64_t most = (map->most > MAP_LEAST ? map->most : MAP_LEAST) + page;
-        uint64_t length = map->size - start < most ? map->size - start : most;
+        uint64_t longest = (uint64_t)map->reach + page;
+        uint64_t length = map->size - start < longest ? map->size - start : longest;
         // Not populated up front: that reads the window at once, with no
         // readahead beyond it, where the faults of the sum read ahead.
         void *window = mmap(nullptr, length, PROT_READ, MAP_SHARED, map->fd, (off_t)start);

@@ -8,15 +8,18 @@
 
 #include <cstdint>
 
-// The block a reader is meant to take at a time, and the most one view may
-// hold: less than a block gathered from blocks of buffersize, and one more.
-inline constexpr uint32_t MAP_BLOCK = 1024 * 1024;
+// The block a reader is meant to take at a time: small enough that the bytes
+// it has just summed are still in the cache when they are written out. The
+// most one view may hold: less than a block gathered from blocks of
+// buffersize, and one more.
+inline constexpr uint32_t MAP_BLOCK = 256 * 1024;
 inline constexpr uint32_t MAP_VIEW = MAP_BLOCK + 32 * 1024;
 
 struct input_map {
     int fd;
     uint64_t size;    // the bytes that may be mapped: the size the split was sized for
     uint32_t most;    // the largest view the reader asks for
+    uint32_t reach;   // the bytes a window is mapped for, less the page below it
     uint8_t *window;  // null while nothing is mapped
     uint64_t start;   // file position of window[0]
     uint32_t length;  // bytes of the window
@@ -26,11 +29,12 @@ struct input_map {
 // can be mapped, as on a file system without mappings.
 inline constexpr char NO_MAP_SEAM[] = "KERFA_TEST_NO_MAP";
 
-// Prepares a map of the first size bytes of the open file fd for views of at
-// most most bytes (at most MAP_VIEW); the window is as large as the largest
-// view, so a reader of small pieces keeps a small one. 1 when the file can be
-// mapped, 0 when the caller must read it plainly.
-int map_open(struct input_map *map, int fd, uint64_t size, uint32_t most);
+// Prepares a map of the first size bytes of the open file fd for a reader
+// that takes run bytes at a stretch (a piece's data), in views of at most
+// MAP_VIEW bytes. The window holds a run, within bounds, so a reader of small
+// pieces keeps a small one. 1 when the file can be mapped, 0 when the caller
+// must read it plainly.
+int map_open(struct input_map *map, int fd, uint64_t size, uint32_t run);
 // The bytes position .. position + count - 1 (count at most the map's most),
 // in the window, which moves when it does not hold them all; earlier pointers
 // are then void. Null when the window cannot be mapped.

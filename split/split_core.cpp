@@ -343,7 +343,6 @@ int do_the_kerfa(void)
         split_ui->report("Input file \"%s\" could not be opened.\n", filename);
         return 0;
     }
-    // No view is larger than a piece's data.
     input.mapped = map_open(&input.map, fileno(input.stream), fh.total_size, fh.chunk_data);
     uint32_t bits = getbits(filename);
     size_t name_room = std::strlen(destname) + PIECE_SUFFIX_ROOM;
