@@ -18,6 +18,7 @@ test_packages=(
   xvfb xdotool x11-apps x11-utils imagemagick openbox desktop-file-utils
   hyperfine time python3
   groff-base man-db bash-completion dpkg-dev lintian
+  fonts-nanum x11-xserver-utils shared-mime-info libglib2.0-bin
 )
 
 install_missing() {

@@ -84,8 +84,9 @@ bool parse_table(const char *text)
 }
 
 // The drive whose root is the longest prefix of the host directory, with the
-// rest as its current directory.
-void place_start(const std::string &host_dir)
+// rest as its current directory. False when no drive holds it; the first
+// drive of the table is then current.
+bool place_start(const std::string &host_dir)
 {
     int best = 0;
     size_t best_len = 0;
@@ -106,7 +107,7 @@ void place_start(const std::string &host_dir)
             if (drives[n].present)
                 best = n;
         current_drive = best;
-        return;
+        return false;
     }
     current_drive = best;
     DosDrive &d = drives[best];
@@ -121,6 +122,7 @@ void place_start(const std::string &host_dir)
             d.cwd.push_back(rest.substr(pos, next - pos));
         pos = next + 1;
     }
+    return true;
 }
 
 void ensure_loaded()
@@ -178,6 +180,20 @@ int dos_reset(const char *table, const char *start_dir)
     }
     place_start(trim_root(start));
     return ok ? 1 : 0;
+}
+
+int dos_enter_host_dir(const char *host_dir)
+{
+    ensure_loaded();
+    char real[PATH_MAX];
+    if (!host_dir || !realpath(host_dir, real) || !is_dir(real))
+        return 0;
+    int previous = current_drive;
+    if (!place_start(trim_root(real))) {
+        current_drive = previous;
+        return 0;
+    }
+    return 1;
 }
 
 int dos_chdrive(int drive)

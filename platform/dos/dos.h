@@ -31,6 +31,13 @@ int dos_chdir(const char *path);
 // directory does not fit.
 char *dos_getcwd(char *buffer, int size);
 
+// Makes the drive whose host directory holds host_dir (a host path,
+// absolute or relative to the host's current directory) current, with the
+// rest of the path as that drive's current directory: how a window program
+// started on a host file enters its folder. 0, with nothing changed, when
+// the directory does not exist or no drive of the table holds it.
+int dos_enter_host_dir(const char *host_dir);
+
 // Registers for intdos, the way the DOS compilers' <dos.h> lays them out:
 // the byte view overlays the word view, AL the low byte of AX and so on, on
 // a host of either byte order. intdos reads whichever view was filled.

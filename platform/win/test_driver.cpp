@@ -13,6 +13,7 @@
 #include "platform/win/dialogs/dialogs.h"
 #include "platform/win/display/driven.h"
 #include "platform/win/gdi/png_writer.h"
+#include "platform/win/kernel/utf8.h"
 #include "platform/win/user/instance.h"
 #include "platform/win/user/user_internal.h"
 
@@ -147,14 +148,14 @@ bool can_click(HWND hwnd)
     return w && really_visible(w) && w->enabled && top_of(w)->enabled;
 }
 
-void inject_mouse(display::EventType type, int surface, int x, int y)
+void inject_mouse(display::EventType type, int surface, int x, int y, int button = 1)
 {
     display::Event e;
     e.type = type;
     e.surface = surface;
     e.x = x;
     e.y = y;
-    e.button = 1;
+    e.button = button;
     headless()->inject(e);
 }
 
@@ -268,6 +269,11 @@ int driver_end(int task)
     }
     join_finished();
     return s->task->finished ? s->task->result : -1;
+}
+
+void driver_scale(const char *factor)
+{
+    gdi::choose_scale(96.0, factor);
 }
 
 void driver_reset(void)
@@ -403,6 +409,34 @@ int driver_double_click_at(HWND hwnd, int x, int y)
     return 1;
 }
 
+int driver_middle_click_at(HWND hwnd, int x, int y)
+{
+    int surface, sx, sy;
+    if (!can_click(hwnd) || !surface_point(hwnd, x, y, &surface, &sx, &sy))
+        return 0;
+    headless()->advance(1000);
+    inject_mouse(display::EventType::mouse_down, surface, sx, sy, 2);
+    inject_mouse(display::EventType::mouse_up, surface, sx, sy, 2);
+    driver_pump();
+    return 1;
+}
+
+int driver_wheel_at(HWND hwnd, int x, int y, int notches)
+{
+    int surface, sx, sy;
+    if (!can_click(hwnd) || !surface_point(hwnd, x, y, &surface, &sx, &sy))
+        return 0;
+    display::Event e;
+    e.type = display::EventType::wheel;
+    e.surface = surface;
+    e.x = sx;
+    e.y = sy;
+    e.notches = notches;
+    headless()->inject(e);
+    driver_pump();
+    return 1;
+}
+
 namespace {
 
 int item_point(HWND listbox, const char *text, int *x, int *y)
@@ -470,10 +504,20 @@ int driver_key(UINT virtual_key, int modifiers)
 int driver_type(const char *text)
 {
     headless()->advance(10);
-    for (const char *p = text; *p; p++) {
+    for (const char *p = text; *p;) {
         UINT vk;
         bool shift;
-        if (!key_for_char(*p, &vk, &shift))
+        if ((unsigned char)*p >= 0x80) {
+            // What no US key types comes from the input method.
+            char32_t c;
+            p += utf8::decode(p, std::strlen(p), &c);
+            display::Event e;
+            e.type = display::EventType::key_down;
+            e.text = (unsigned)c;
+            headless()->inject(e);
+            continue;
+        }
+        if (!key_for_char(*p++, &vk, &shift))
             return 0;
         press_key(vk, shift ? DRIVER_SHIFT : 0);
     }

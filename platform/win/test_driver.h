@@ -47,6 +47,9 @@ int driver_end(int task);
 // Ends every task that still runs and forgets every record: for a test's
 // tear-down, so the next test starts clean.
 void driver_reset(void);
+// The scale of what programs started from now on draw, as KERFA_SCALE gives
+// it to a real display ("2", "1.5"); driver_reset returns to 1.
+void driver_scale(const char *factor);
 
 // ---- Running ---------------------------------------------------------------
 
@@ -90,6 +93,10 @@ HWND driver_find_top(const char *caption);
 int driver_click(HWND hwnd);
 int driver_click_at(HWND hwnd, int x, int y);
 int driver_double_click_at(HWND hwnd, int x, int y);
+// The middle button pressed and released, and the wheel turned by notches
+// (away from the user positive), at a point in client coordinates.
+int driver_middle_click_at(HWND hwnd, int x, int y);
+int driver_wheel_at(HWND hwnd, int x, int y, int notches);
 // Scrolls the list box to the entry with exactly this text and clicks or
 // double-clicks it.
 int driver_click_item(HWND listbox, const char *text);
@@ -108,7 +115,7 @@ int driver_menu(HWND top, const char *popup, const char *item);
 int driver_key(UINT virtual_key, int modifiers = 0);
 // Types the text key by key: letters, digits and the punctuation of a US
 // keyboard, with Shift where the character needs it; '\t' is Tab and '\n'
-// is Enter.
+// is Enter. Other characters (UTF-8) come as an input method gives them.
 int driver_type(const char *text);
 // The close box (the system menu's Close) of a top-level window.
 int driver_close(HWND top);

@@ -226,6 +226,16 @@ typedef struct tagTEXTMETRIC {
 #define WM_LBUTTONDBLCLK 0x0203
 #define WM_RBUTTONDOWN 0x0204
 #define WM_RBUTTONUP 0x0205
+#define WM_MBUTTONDOWN 0x0207
+#define WM_MBUTTONUP 0x0208
+// As in later versions of the system, with the wheel distance in the 16
+// bits of wParam: signed, WHEEL_DELTA a notch, away from the user positive;
+// lParam the pointer on the screen. It goes to the window under the pointer.
+#define WM_MOUSEWHEEL 0x020A
+#define WHEEL_DELTA 120
+#define WM_CUT 0x0300
+#define WM_COPY 0x0301
+#define WM_PASTE 0x0302
 #define WM_USER 0x0400
 
 // WM_SIZE wParam.
@@ -239,6 +249,7 @@ typedef struct tagTEXTMETRIC {
 #define WA_CLICKACTIVE 2
 
 // WM_SYSCOMMAND wParam.
+#define SC_MINIMIZE 0xF020
 #define SC_CLOSE 0xF060
 #define SC_KEYMENU 0xF100
 
@@ -397,6 +408,8 @@ typedef struct tagTEXTMETRIC {
 #define LB_GETTOPINDEX (WM_USER + 15)
 #define LB_FINDSTRING (WM_USER + 16)
 #define LB_SETTOPINDEX (WM_USER + 24)
+#define LB_GETHORIZONTALEXTENT (WM_USER + 20)
+#define LB_SETHORIZONTALEXTENT (WM_USER + 21)
 #define LB_OKAY 0
 #define LB_ERR (-1)
 #define LB_ERRSPACE (-2)
@@ -535,6 +548,8 @@ typedef struct tagTEXTMETRIC {
 #define VK_DOWN 0x28
 #define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
+// A key the input method took: the characters it made follow as WM_CHAR.
+#define VK_PROCESSKEY 0xE5
 #define VK_F1 0x70
 #define VK_F4 0x73
 #define VK_F10 0x79
@@ -836,6 +851,12 @@ COLORREF GetPixel(HDC hdc, int x, int y);
 #define DSTINVERT 0x00550009L
 
 // ---- KERNEL ----------------------------------------------------------------
+
+// Stepping through program strings, which are UTF-8, as the double-byte
+// versions stepped over lead bytes: the next character (the end stays at
+// the end) and the character before current (start stays at start).
+LPSTR AnsiNext(LPCSTR current);
+LPSTR AnsiPrev(LPCSTR start, LPCSTR current);
 
 // The local heap of the instance's one 64 KB data segment, which it shares
 // with the module's static data and stack (sizes from the module settings);

@@ -89,9 +89,44 @@ TEST(EditText, LimitStopsTyping)
     EXPECT_EQ(e.text, "abc");
     EXPECT_FALSE(e.type("x", &full));
     EXPECT_TRUE(full);
+    // Never half a character: 데 (three bytes) does not go into the two left.
+    e.set("");
+    e.limit = 5;
+    EXPECT_TRUE(e.type("a\xc3\xa9\xeb\x8d\xb0", &full));
+    EXPECT_TRUE(full);
+    EXPECT_EQ(e.text, "a\xc3\xa9");
     e.set("longer than the limit");
     EXPECT_EQ(e.text, "longer than the limit");
     EXPECT_EQ(e.caret, 0);
+}
+
+// UTF-8: é is two bytes, 데 three. Every step takes whole characters and
+// ES_UPPERCASE folds ASCII letters only.
+TEST(EditText, StepsTakeWholeCharacters)
+{
+    EditText e;
+    e.fold = 1;
+    EXPECT_TRUE(e.type("r\xc3\xa9sum\xc3\xa9 \xeb\x8d\xb0"));
+    EXPECT_EQ(e.text, "R\xc3\xa9SUM\xc3\xa9 \xeb\x8d\xb0");
+    EXPECT_EQ(e.caret, 12);
+    e.left(false);
+    EXPECT_EQ(e.caret, 9);
+    e.left(true);
+    EXPECT_EQ(e.sel_start(), 8);
+    EXPECT_TRUE(e.backspace()); // the space
+    EXPECT_EQ(e.text, "R\xc3\xa9SUM\xc3\xa9\xeb\x8d\xb0");
+    EXPECT_TRUE(e.backspace());
+    EXPECT_EQ(e.text, "R\xc3\xa9SUM\xeb\x8d\xb0");
+    EXPECT_EQ(e.caret, 6);
+    EXPECT_TRUE(e.del());
+    EXPECT_EQ(e.text, "R\xc3\xa9SUM");
+    e.home(false);
+    e.right(false);
+    e.right(true);
+    EXPECT_EQ(e.caret, 3);
+    e.select(2, 5); // inside é: from the character's start
+    EXPECT_EQ(e.anchor, 1);
+    EXPECT_EQ(e.caret, 5);
 }
 
 TEST(ListItems, SortedInsertionAndSearch)

@@ -196,6 +196,80 @@ TEST_F(ControlsTest, ScrollBarScrollsTheList)
     EXPECT_EQ(driver_list_selection(list), LB_ERR); // scrolling selects nothing
 }
 
+// Characters from the input method arrive as the WM_CHAR bytes of their
+// UTF-8 sequence and go in whole; the clipboard keys copy, cut and paste
+// (the first line of a pasted text), Ctrl+A selects all, a selection
+// becomes PRIMARY and the middle button pastes it.
+TEST_F(ControlsTest, EditInputMethodClipboardAndPrimary)
+{
+    HWND a = 0, b = 0;
+    start_with([&](HWND hwnd) {
+        a = child(hwnd, "edit", "", WS_BORDER | ES_UPPERCASE | ES_AUTOHSCROLL, 0, 10, 10, 160, 24);
+        b = child(hwnd, "edit", "", WS_BORDER | ES_AUTOHSCROLL, 1, 10, 40, 160, 24);
+    });
+    driver_click(a);
+    driver_type("caf\xc3\xa9 \xeb\x8d\xb0\xec\x9d\xb4\xed\x84\xb0.bin");
+    EXPECT_EQ(driver_text(a), "CAF\xc3\xa9 \xeb\x8d\xb0\xec\x9d\xb4\xed\x84\xb0.BIN");
+    driver_key(VK_BACK);
+    driver_key(VK_LEFT);
+    driver_key(VK_LEFT);
+    driver_key(VK_LEFT); // after 터
+    driver_key(VK_LEFT, DRIVER_SHIFT);
+    EXPECT_EQ(SendMessage(a, EM_GETSEL, 0, 0L), MAKELONG(12, 15));
+    driver_key('C', DRIVER_CONTROL);
+    driver_key('X', DRIVER_CONTROL);
+    EXPECT_EQ(driver_text(a), "CAF\xc3\xa9 \xeb\x8d\xb0\xec\x9d\xb4.BI");
+
+    driver_click(b);
+    driver_key('V', DRIVER_CONTROL);
+    driver_key(VK_INSERT, DRIVER_SHIFT);
+    EXPECT_EQ(driver_text(b), "\xed\x84\xb0\xed\x84\xb0");
+    driver_key('A', DRIVER_CONTROL);
+    EXPECT_EQ(SendMessage(b, EM_GETSEL, 0, 0L), MAKELONG(0, 6));
+    driver_key(VK_DELETE, DRIVER_SHIFT); // cut
+    EXPECT_EQ(driver_text(b), "");
+    SetWindowText(a, "first line\r\nsecond");
+    SendMessage(a, EM_SETSEL, 0, MAKELONG(0, -1));
+    SendMessage(a, WM_COPY, 0, 0L);
+    driver_click(b);
+    SendMessage(b, WM_PASTE, 0, 0L);
+    EXPECT_EQ(driver_text(b), "first line");
+
+    // PRIMARY: what was selected last, pasted where the middle button is.
+    SendMessage(a, EM_SETSEL, 0, MAKELONG(0, 5));
+    driver_click(b);
+    driver_key(VK_HOME);
+    driver_middle_click_at(b, 3, 12);
+    EXPECT_EQ(driver_text(b), "firstfirst line");
+    EXPECT_EQ(driver_focus(), b);
+}
+
+// The wheel scrolls the list under the pointer, three rows a notch, not
+// the list that has the focus.
+TEST_F(ControlsTest, WheelScrollsTheListUnderThePointer)
+{
+    HWND first = 0, second = 0;
+    start_with([&](HWND hwnd) {
+        first = child(hwnd, "listbox", "", WS_BORDER | WS_VSCROLL, 2, 10, 10, 160, 82);
+        second = child(hwnd, "listbox", "", WS_BORDER | WS_VSCROLL, 3, 180, 10, 160, 82);
+        for (int i = 0; i < 200; i++) {
+            SendMessage(first, LB_ADDSTRING, 0, ("item " + std::to_string(i)).c_str());
+            SendMessage(second, LB_ADDSTRING, 0, ("item " + std::to_string(i)).c_str());
+        }
+    });
+    driver_click(first);
+    driver_wheel_at(second, 20, 20, -1);
+    EXPECT_EQ(SendMessage(second, LB_GETTOPINDEX, 0, 0), 3);
+    EXPECT_EQ(SendMessage(first, LB_GETTOPINDEX, 0, 0), 0);
+    driver_wheel_at(second, 20, 20, -2);
+    driver_wheel_at(second, 20, 20, 1);
+    EXPECT_EQ(SendMessage(second, LB_GETTOPINDEX, 0, 0), 6);
+    EXPECT_EQ(GetScrollPos(second, SB_VERT), 6);
+    driver_wheel_at(second, 20, 20, 5); // no further than the top
+    EXPECT_EQ(SendMessage(second, LB_GETTOPINDEX, 0, 0), 0);
+    EXPECT_EQ(driver_list_selection(second), LB_ERR);
+}
+
 TEST_F(ControlsTest, ListBoxIsAWholeNumberOfRowsHigh)
 {
     const int ih = HIWORD(GetTextExtent(0, "X", 1));

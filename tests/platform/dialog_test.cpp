@@ -208,4 +208,50 @@ TEST_F(DialogTest, BoxOwnedByAChildBelongsToItsTopLevelWindow)
     EXPECT_NE(driver_focus(), 0); // the focus is back in the program
 }
 
+// A 300-character path, one 300-character word and a long sentence: each
+// box stays within five eighths of the screen, wraps, and its text static
+// reaches no further than the box, with the box centred on its owner.
+TEST_F(DialogTest, LongMessagesWrapWithinTheScreen)
+{
+    std::string path = "C:\\";
+    while (path.size() < 300)
+        path += "projects-2024\\";
+    std::string sentence;
+    while (sentence.size() < 300)
+        sentence += "words of a report ";
+    const std::string texts[] = {"Cannot create " + path + "DATA.001", std::string(300, 'x'), sentence};
+    std::string text;
+    start(nullptr, [&](HWND hwnd, UINT m, WPARAM, LPARAM, LRESULT *r) {
+        if (m != WM_USER + 4)
+            return false;
+        MessageBox(hwnd, text.c_str(), "Kerfa File Message", MB_OK | MB_ICONINFORMATION);
+        *r = 0;
+        return true;
+    });
+    int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    HWND owner = driver_main_window(task);
+    for (const std::string &t : texts) {
+        SCOPED_TRACE(t.substr(0, 20));
+        text = t;
+        open(WM_USER + 4);
+        HWND box = driver_active();
+        ASSERT_NE(box, owner);
+        RECT outer, at, inner;
+        GetWindowRect(box, &outer);
+        GetWindowRect(owner, &at);
+        EXPECT_GE(outer.left, 0);
+        EXPECT_GE(outer.top, 0);
+        EXPECT_LE(outer.right, sw);
+        EXPECT_LE(outer.bottom, sh);
+        EXPECT_LE(outer.right - outer.left, sw * 5 / 8);
+        EXPECT_NEAR((outer.left + outer.right) / 2, (at.left + at.right) / 2, 1);
+        HWND body = driver_find(0xFFFF, box);
+        GetWindowRect(body, &inner);
+        EXPECT_LE(inner.right, outer.right);
+        EXPECT_GT(inner.bottom - inner.top, 2 * HIWORD(GetTextExtent(0, "X", 1))) << "wrapped";
+        driver_key(VK_RETURN);
+        EXPECT_FALSE(IsWindow(box));
+    }
+}
+
 } // namespace

@@ -117,6 +117,33 @@ TEST_F(DrawingTest, StockFontsAndText)
     ReleaseDC(0, screen);
 }
 
+// Text is UTF-8: é measures and draws as one glyph, the width of e, not as
+// two bytes; a character no installed font has (U+0378 is unassigned)
+// shows as a box, ink on the edges of its cell and none inside.
+TEST_F(DrawingTest, TextIsDecodedAsUtf8)
+{
+    DWORD e = 0, e_acute = 0, missing = 0;
+    start_canvas([&](HDC hdc) {
+        e = GetTextExtent(hdc, "e", 1);
+        e_acute = GetTextExtent(hdc, "\xc3\xa9", 2);
+        missing = GetTextExtent(hdc, "\xcd\xb8", 2);
+        SetTextColor(hdc, black);
+        SetBkColor(hdc, white);
+        TextOut(hdc, 0, 0, "\xcd\xb8", 2);
+        TextOut(hdc, 0, 20, "\xc3\xa9", 2);
+    });
+    EXPECT_EQ(LOWORD(e_acute), LOWORD(e));
+    ASSERT_EQ(LOWORD(missing), 8);
+    EXPECT_EQ(driver_pixel(canvas, 1, 12), black);
+    EXPECT_EQ(driver_pixel(canvas, 6, 12), black);
+    EXPECT_EQ(driver_pixel(canvas, 3, 8), white);
+    int ink = 0;
+    for (int y = 20; y < 36; y++)
+        for (int x = 0; x < LOWORD(e); x++)
+            ink += driver_pixel(canvas, x, y) == black;
+    EXPECT_GT(ink, 10);
+}
+
 TEST_F(DrawingTest, DrawingIsClippedToTheWindowAndSiblingsAbove)
 {
     HWND cover = 0;

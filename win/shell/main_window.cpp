@@ -37,10 +37,10 @@ void create_control(HWND hwnd, const struct control_row &row)
                                 (HMENU)row.id, GetWindowWord(hwnd, GWW_HINSTANCE), nullptr);
     if (row.id >= 0 && row.id < program_settings.ring_size)
         controls[row.id] = control;
-    // A name field takes no more than a pane holds, so what is typed is
-    // never cut when the pane reads it.
+    // A name field takes a path as long as a pane composes, so what is
+    // typed is never cut when the pane reads it.
     if (row.role == ROLE_IN_NAME || row.role == ROLE_OUT_NAME)
-        SendMessage(control, EM_LIMITTEXT, (WPARAM)(NAME_ROOM - 1), 0L);
+        SendMessage(control, EM_LIMITTEXT, (WPARAM)(PATH_ROOM - 1), 0L);
 }
 
 void create_controls(HWND hwnd)
@@ -113,8 +113,10 @@ void accept(void)
 {
     if (busy || quit_requested)
         return;
-    GetWindowText(controls[program_settings.ids.out_name], scratch, NAME_ROOM);
-    scratch[NAME_ROOM - 1] = '\0';
+    GetWindowText(controls[program_settings.ids.out_name], scratch, PATH_ROOM);
+    scratch[PATH_ROOM - 1] = '\0';
+    if (!name_fits(scratch))
+        return;
     if (scratch[0])
         std::strcpy(out_name, scratch);
     if (make_path(in_dir, in_name, in_path) || make_path(out_dir, out_name, out_path)) {
@@ -131,6 +133,9 @@ void accept(void)
                                    0, instance, nullptr);
     UpdateWindow(progress_window);
     busy = 1;
+    // The keyboard reaches the work's Cancel at once; the ring control that
+    // had the focus gets it back when the window goes.
+    SetFocus(progress_window);
     program_settings.work(in_path, out_path);
     // Not busy before the progress window goes: the focus it held then
     // returns to the ring control through WM_SETFOCUS instead of being lost.

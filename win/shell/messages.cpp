@@ -37,6 +37,8 @@ void flush_messages(void)
             end_program((int)msg.wParam);
             continue;
         }
+        if (progress_key(&msg))
+            continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }

@@ -2,17 +2,21 @@
 // subdirectories and drives, a name field and a directory text, over one
 // directory and one name or pattern. The panes share the program's one
 // current drive and directory and change to their own before every listing.
-// A directory deeper than a pane can hold is never entered: the pane stays
-// where it was rather than show or use a cut path.
+// A pane holds what the host allows: names of 255 bytes, directories of
+// PATH_MAX. A directory deeper than that is never entered and a name longer
+// than that never taken: the pane stays as it was, and the user is told,
+// rather than the pane show or use a cut path.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
 
 #include "platform/dos/dos.h"
 #include "win/shell/shell.h"
 
-char in_dir[NAME_ROOM];
+char in_dir[DIR_ROOM];
 char in_name[NAME_ROOM];
-char out_dir[NAME_ROOM];
+char out_dir[DIR_ROOM];
 char out_name[NAME_ROOM];
 char scratch[PATH_ROOM];
 char in_path[PATH_ROOM];
@@ -52,7 +56,7 @@ struct pane_view view_of(int side)
 // The current directory into dir; 0, with dir untouched, when it does not fit.
 int read_current_dir(char *dir)
 {
-    char current[NAME_ROOM];
+    char current[DIR_ROOM];
     if (!dos_getcwd(current, sizeof current))
         return 0;
     std::strcpy(dir, current);
@@ -62,11 +66,27 @@ int read_current_dir(char *dir)
 // Moves the pane's directory to target and reads back where that led.
 void enter_dir(const struct pane_view &pane, const char *target)
 {
-    char previous[NAME_ROOM];
+    char previous[DIR_ROOM];
     std::strcpy(previous, pane.dir);
     change_dir(target);
-    if (!read_current_dir(pane.dir))
+    if (!read_current_dir(pane.dir)) {
         change_dir(previous);
+        show_message("The directory's path is too long:\n%s\n", target);
+    }
+}
+
+// The pane's name becomes name, when it fits.
+int take_name(const struct pane_view &pane, const char *name)
+{
+    if (!name_fits(name))
+        return 0;
+    std::strcpy(pane.name, name);
+    return 1;
+}
+
+int text_width(const char *text, int length)
+{
+    return LOWORD(GetTextExtent(0, text, length));
 }
 
 } // namespace
@@ -80,11 +100,42 @@ void change_dir(const char *path)
     dos_chdir(path);
 }
 
+int name_fits(const char *name)
+{
+    if (std::strlen(name) < NAME_ROOM)
+        return 1;
+    show_message("The name is too long:\n%s\n", name);
+    return 0;
+}
+
+void show_dir(HWND text, const char *dir)
+{
+    char shown[DIR_ROOM];
+    RECT room;
+    GetClientRect(text, &room);
+    shorten_dir(dir, room.right, text_width, shown);
+    SetWindowText(text, shown);
+}
+
 void fill_list(HWND listbox, const char *pattern)
 {
     SendMessage(listbox, LB_RESETCONTENT, 0, 0L);
     SendMessage(listbox, LB_DIR, FILE_ENTRIES, pattern);
     SendMessage(listbox, LB_DIR, PLACE_ENTRIES, "*.*");
+    // Wide enough for the longest entry, so a long name can be read whole.
+    char entry[NAME_ROOM + 2];
+    int widest = 0;
+    LRESULT count = SendMessage(listbox, LB_GETCOUNT, 0, 0L);
+    for (LRESULT i = 0; i < count; i++) {
+        LRESULT length = SendMessage(listbox, LB_GETTEXTLEN, (WPARAM)i, 0L);
+        if (length < 0 || (size_t)length >= sizeof entry)
+            continue;
+        SendMessage(listbox, LB_GETTEXT, (WPARAM)i, entry);
+        int w = text_width(entry, (int)length);
+        if (w > widest)
+            widest = w;
+    }
+    SendMessage(listbox, LB_SETHORIZONTALEXTENT, (WPARAM)(widest + 4), 0L);
 }
 
 void start_dirs(void)
@@ -106,9 +157,35 @@ void start_panes(void)
     fill_list(controls[ids.in_list], in_name);
     fill_list(controls[ids.out_list], out_name);
     SetWindowText(controls[ids.in_name], in_name);
-    SetWindowText(GetDlgItem(main_window, ID_IN_DIR), in_dir);
+    show_dir(GetDlgItem(main_window, ID_IN_DIR), in_dir);
     SetWindowText(controls[ids.out_name], out_name);
-    SetWindowText(GetDlgItem(main_window, ID_OUT_DIR), out_dir);
+    show_dir(GetDlgItem(main_window, ID_OUT_DIR), out_dir);
+}
+
+void open_with(const char *host_file)
+{
+    if (!host_file || !host_file[0])
+        return;
+    std::string path = host_file;
+    struct stat st;
+    bool folder = stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    std::string dir = path, name;
+    if (!folder) {
+        size_t slash = path.rfind('/');
+        dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        name = slash == std::string::npos ? path : path.substr(slash + 1);
+    }
+    if (!dos_enter_host_dir(dir.c_str()))
+        return;
+    char where[NAME_ROOM];
+    // A folder deeper than a pane holds is not shown cut: the panes stay.
+    if (!dos_getcwd(where, sizeof where)) {
+        change_dir(in_dir);
+        return;
+    }
+    start_panes();
+    if (!name.empty() && name.size() < NAME_ROOM)
+        SetWindowText(controls[program_settings.ids.in_name], name.c_str());
 }
 
 void list_dblclick(int code, int side)
@@ -119,9 +196,9 @@ void list_dblclick(int code, int side)
     LRESULT index = SendMessage(pane.list, LB_GETCURSEL, 0, 0L);
     if (index == LB_ERR)
         return;
-    // An entry longer than a pane's name is left alone rather than cut.
+    // Entries are host names, a directory's in brackets: they fit scratch.
     LRESULT length = SendMessage(pane.list, LB_GETTEXTLEN, (WPARAM)index, 0L);
-    if (length <= 0 || (size_t)length >= NAME_ROOM)
+    if (length <= 0 || (size_t)length >= PATH_ROOM)
         return;
     SendMessage(pane.list, LB_GETTEXT, (WPARAM)index, scratch);
     if (scratch[0] == '[') {
@@ -138,11 +215,11 @@ void list_dblclick(int code, int side)
         enter_dir(pane, target);
         std::strcpy(pane.name, pane.pattern);
         fill_list(pane.list, pane.name);
-    } else {
-        std::strcpy(pane.name, scratch);
+    } else if (!take_name(pane, scratch)) {
+        return;
     }
     SetWindowText(pane.field, pane.name);
-    SetWindowText(pane.dir_text, pane.dir);
+    show_dir(pane.dir_text, pane.dir);
 }
 
 void edit_changed(int code, int side)
@@ -150,11 +227,11 @@ void edit_changed(int code, int side)
     if (code != EN_CHANGE)
         return;
     struct pane_view pane = view_of(side);
-    GetWindowText(pane.field, scratch, NAME_ROOM);
-    scratch[NAME_ROOM - 1] = '\0';
+    GetWindowText(pane.field, scratch, PATH_ROOM);
+    scratch[PATH_ROOM - 1] = '\0';
     if (!scratch[0])
         return;
-    char target[NAME_ROOM];
+    char target[PATH_ROOM];
     if (std::strpbrk(scratch, ":\\")) {
         // A path: the pane follows it while it is typed; a pattern at its
         // end becomes the pane's name.
@@ -164,7 +241,8 @@ void edit_changed(int code, int side)
             char *separator = target + std::strlen(target);
             while (*separator != ':' && *separator != '\\')
                 --separator;
-            std::strcpy(pane.name, separator + 1);
+            if (!take_name(pane, separator + 1))
+                return;
             if (*separator == '\\') {
                 if (separator > target && separator[-1] == ':')
                     separator[1] = '\0';
@@ -175,18 +253,20 @@ void edit_changed(int code, int side)
         enter_dir(pane, target);
         fill_list(pane.list, pane.name);
     } else if (std::strpbrk(scratch, "*?")) {
-        std::strcpy(pane.name, scratch);
+        if (!take_name(pane, scratch))
+            return;
         std::strcpy(target, pane.dir);
         enter_dir(pane, target);
         fill_list(pane.list, pane.name);
     } else {
+        if (!take_name(pane, scratch))
+            return;
         std::strcpy(target, pane.dir);
         enter_dir(pane, target);
-        std::strcpy(pane.name, scratch);
         fill_list(pane.list, pane.name);
         SendMessage(pane.list, LB_SELECTSTRING, (WPARAM)-1, pane.name);
     }
-    SetWindowText(pane.dir_text, pane.dir);
+    show_dir(pane.dir_text, pane.dir);
 }
 
 void update_file_info(void)

@@ -1,6 +1,7 @@
 // Composing and trimming the DOS paths of the panes: a directory and a name
-// joined into one path, and a base name with its extension removed. Plain
-// string work; the directories themselves are the panes' business.
+// joined into one path, a base name with its extension removed, and a
+// directory shortened for its text. Plain string work; the directories
+// themselves are the panes' business.
 #include <cstring>
 
 #include "win/shell/shell.h"
@@ -26,4 +27,44 @@ void strip_extension(char *name)
             return;
         }
     }
+}
+
+void shorten_dir(const char *dir, int width, int (*measure)(const char *, int), char *destination)
+{
+    size_t length = std::strlen(dir);
+    if (measure(dir, (int)length) <= width) {
+        std::memcpy(destination, dir, length + 1);
+        return;
+    }
+    const char *first = std::strchr(dir, '\\');
+    size_t head = first ? (size_t)(first - dir) + 1 : 0;
+    std::memcpy(destination, dir, head);
+    std::strcpy(destination + head, "...");
+    size_t kept = head + 3;
+    // Whole directories from the end while they fit, each with its '\\'.
+    const char *tail = nullptr;
+    for (const char *p = dir + length; p > dir + head;) {
+        --p;
+        if (*p != '\\')
+            continue;
+        std::strcpy(destination + kept, p);
+        if (measure(destination, (int)std::strlen(destination)) > width)
+            break;
+        tail = p;
+    }
+    if (!tail) {
+        // The last directory alone is too wide: as much of its end as fits.
+        const char *from = dir + length;
+        while (from > dir + head) {
+            const char *before = AnsiPrev(dir, from);
+            if (*before == '\\')
+                break;
+            std::strcpy(destination + kept, before);
+            if (measure(destination, (int)std::strlen(destination)) > width)
+                break;
+            from = before;
+        }
+        tail = from;
+    }
+    std::strcpy(destination + kept, tail);
 }

@@ -1,7 +1,9 @@
 // The progress window shown while the work behind Accept runs: a line of
 // text above a bar whose upper half grows with the pieces done and whose
 // lower half grows with the blocks done of the current piece, an Accept
-// button without effect and a Cancel button that sets cancelled. The window
+// button without effect and a Cancel button that sets cancelled. The focus
+// that the window is given goes to its Cancel button, and Escape while the
+// focus is in the window presses it. The window
 // only stores, paints and flags; the engines send it PROGRESS_TOTAL and
 // PROGRESS_PIECE through send_progress, which keeps every total within the
 // message's 16 bits, and pump the messages that repaint it.
@@ -113,6 +115,16 @@ void on_paint(HWND hwnd)
 
 } // namespace
 
+int progress_key(const MSG *msg)
+{
+    if (!progress_window || msg->message != WM_KEYDOWN || msg->wParam != VK_ESCAPE ||
+        (msg->hwnd != progress_window && !IsChild(progress_window, msg->hwnd)))
+        return 0;
+    SendMessage(progress_window, WM_COMMAND, (WPARAM)program_settings.progress_cancel_id,
+                MAKELONG(progress_buttons[1], BN_CLICKED));
+    return 1;
+}
+
 void send_progress(UINT message, uint32_t done, uint32_t total)
 {
     scale_progress(&done, &total);
@@ -133,6 +145,9 @@ LRESULT PASCAL PROGRESSPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     case WM_PAINT:
         on_paint(hwnd);
+        return 0;
+    case WM_SETFOCUS:
+        SetFocus(progress_buttons[1]);
         return 0;
     case WM_COMMAND:
         if (LOWORD(lParam) != 0 && wParam == (WPARAM)program_settings.progress_cancel_id) {

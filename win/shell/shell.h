@@ -5,6 +5,7 @@
 // programs comes from their settings table (settings.h).
 #pragma once
 
+#include <climits>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -12,11 +13,13 @@
 #include "platform/win/win16.h"
 #include "win/shell/settings.h"
 
-// Room of a pane's directory or name: 80 characters and the zero.
-inline constexpr size_t NAME_ROOM = 81;
+// Room of a pane's name: a host file name (255 bytes) and the zero.
+inline constexpr size_t NAME_ROOM = 256;
+// Room of a pane's directory: a host path and the zero.
+inline constexpr size_t DIR_ROOM = PATH_MAX;
 // Room of a composed path: a directory, a backslash and a name, so that
 // make_path never has to cut one.
-inline constexpr size_t PATH_ROOM = 2 * (NAME_ROOM - 1) + 2;
+inline constexpr size_t PATH_ROOM = DIR_ROOM + NAME_ROOM;
 inline constexpr size_t CHUNK_TEXT_ROOM = 257;
 inline constexpr size_t MESSAGE_ROOM = 384;
 inline constexpr int RING_ROOM = 7;
@@ -56,9 +59,9 @@ extern int focus_id;
 
 // ---- Pane state ------------------------------------------------------------
 
-extern char in_dir[NAME_ROOM];
+extern char in_dir[DIR_ROOM];
 extern char in_name[NAME_ROOM];
-extern char out_dir[NAME_ROOM];
+extern char out_dir[DIR_ROOM];
 extern char out_name[NAME_ROOM];
 extern char scratch[PATH_ROOM];
 extern char in_path[PATH_ROOM];
@@ -96,6 +99,9 @@ void flush_messages(void);
 // has returned (it sets cancelled, so the work stops at its next test). The
 // engines call it for the failures before their loop, then unwind.
 void end_program(int status);
+// Escape for the progress window, as IsDialogMessage takes a dialog's keys:
+// 1 when msg was Escape in the window, which then pressed its Cancel.
+int progress_key(const MSG *msg);
 // Sends PROGRESS_TOTAL or PROGRESS_PIECE with done of total, scaled into
 // the message's 16 bits (scale_progress).
 void send_progress(UINT message, uint32_t done, uint32_t total);
@@ -115,6 +121,15 @@ void paint_labels(HDC hdc);
 int make_path(const char *directory, const char *name, char *destination);
 // Removes the extension of the last component of a path, in place.
 void strip_extension(char *name);
+// The directory as it fits `width` by `measure` (a width of so many bytes
+// of text) into destination (DIR_ROOM bytes): whole, or shortened in the
+// middle with "..." so that the drive's root and the last directories stay
+// ("C:\...\LAST"); when even the last is too wide, its end after "C:\...".
+void shorten_dir(const char *dir, int width, int (*measure)(const char *, int), char *destination);
+// 1 when name fits a pane's name; else the user is told, and 0.
+int name_fits(const char *name);
+// Shows a pane's directory in its directory text, shortened to fit it.
+void show_dir(HWND text, const char *dir);
 // Switches to the path's drive when it names one, then to the path.
 void change_dir(const char *path);
 void fill_list(HWND listbox, const char *pattern);
@@ -125,6 +140,10 @@ void edit_changed(int code, int side);
 void start_dirs(void);
 // Both panes at the current directory with their default patterns.
 void start_panes(void);
+// The program started on a host file (a file manager's "Open with"): the
+// panes move to its folder and its name goes into the input name field, so
+// the file is chosen as if typed. A folder enters it with no name.
+void open_with(const char *host_file);
 // Recomputes file_info through the program's routine and repaints its area.
 void update_file_info(void);
 // The chunk size a field's text stands for: its leading decimal number,

@@ -1,8 +1,10 @@
 // The keyboard ring of the main window: the subclass procedure installed on
 // the ring's controls, which remembers the control that last had the focus,
-// moves the focus along the ring on Tab and Shift+Tab, and reads the chunk
-// size from its field whenever the focus enters or leaves it. Every message
-// still reaches the control's own procedure.
+// moves the focus along the ring on Tab and Shift+Tab (a field reached so
+// has its whole text selected, so typing replaces it), presses Accept on
+// Enter in a field and double-clicks the selected entry on Enter in a list,
+// and reads the chunk size from its field whenever the focus enters or
+// leaves it. Every message still reaches the control's own procedure.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,32 @@ void take_chunk_size(HWND field)
     update_file_info();
 }
 
+void tab_to(int id)
+{
+    HWND next = controls[id];
+    SetFocus(next);
+    if (SendMessage(next, WM_GETDLGCODE, 0, 0L) & DLGC_HASSETSEL)
+        SendMessage(next, EM_SETSEL, 0, MAKELONG(0, -1));
+}
+
+// Enter as a user means it: Accept from a field, the double-click from a
+// list. 0 for the buttons, which take Enter themselves.
+int on_return(HWND hwnd, int id)
+{
+    const struct shell_ids &ids = program_settings.ids;
+    if (id == ids.in_list || id == ids.out_list) {
+        SendMessage(main_window, WM_COMMAND, (WPARAM)id, MAKELONG(hwnd, LBN_DBLCLK));
+        return 1;
+    }
+    if (id != ids.in_name && id != ids.out_name && id != ids.chunk)
+        return 0;
+    if (id == ids.chunk)
+        take_chunk_size(hwnd);
+    HWND accept = controls[ids.accept];
+    SendMessage(main_window, WM_COMMAND, (WPARAM)ids.accept, MAKELONG(accept, BN_CLICKED));
+    return 1;
+}
+
 } // namespace
 
 int32_t read_chunk_size(const char *text)
@@ -41,10 +69,10 @@ LRESULT PASCAL TABPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     int ring = program_settings.ring_size;
     if (message == WM_SETFOCUS)
         focus_id = id;
-    if (message == WM_KEYDOWN && wParam == VK_TAB) {
-        int next = GetKeyState(VK_SHIFT) < 0 ? (id + ring - 1) % ring : (id + 1) % ring;
-        SetFocus(controls[next]);
-    }
+    if (message == WM_KEYDOWN && wParam == VK_TAB)
+        tab_to(GetKeyState(VK_SHIFT) < 0 ? (id + ring - 1) % ring : (id + 1) % ring);
+    if (message == WM_KEYDOWN && wParam == VK_RETURN && on_return(hwnd, id))
+        return 0;
     if ((message == WM_SETFOCUS || message == WM_KILLFOCUS) && id == program_settings.ids.chunk)
         take_chunk_size(hwnd);
     return CallWindowProc(old_procs[id], hwnd, message, wParam, lParam);

@@ -1,6 +1,7 @@
 // The entry of a window program: registers the main and progress window
-// classes (the first instance only), opens the main window and runs the
-// message loop until WM_QUIT, whose wParam is the program's exit status.
+// classes (the first instance only), opens the main window, chooses the file
+// the command line names, and runs the message loop until WM_QUIT, whose
+// wParam is the program's exit status.
 #include "format/stuff.h"
 #include "platform/dos/rtl.h"
 #include "win/shell/shell.h"
@@ -58,7 +59,6 @@ void start_state(void)
 
 int PASCAL WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow)
 {
-    (void)lpCmdLine;
     // Every name the program hands the file services is a DOS path, and
     // its transfer buffer comes from the local heap, while it runs: the
     // process-wide switches are set back when the last instance in the
@@ -77,6 +77,8 @@ int PASCAL WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
     main_window = CreateWindow(program_settings.class_name, program_settings.class_name,
                                WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                CW_USEDEFAULT, 0, 0, hInstance, nullptr);
+    // The command line is at most one host file, spaces and all.
+    open_with(lpCmdLine);
     ShowWindow(main_window, nCmdShow);
     UpdateWindow(main_window);
 

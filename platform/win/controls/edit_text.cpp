@@ -1,17 +1,21 @@
-// Editing steps of EditText.
+// Editing steps of EditText. Positions are byte offsets that always fall
+// on a character boundary of the UTF-8 text.
 #include "platform/win/controls/edit_text.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "platform/win/kernel/utf8.h"
 
 namespace {
 
+// Folds ASCII letters only: the DOS layer matches names without regard to
+// case, and an upper-cased é (or any other letter) would name another file.
 char fold_char(char c, int fold)
 {
-    if (fold > 0)
-        return (char)std::toupper((unsigned char)c);
-    if (fold < 0)
-        return (char)std::tolower((unsigned char)c);
+    if (fold > 0 && c >= 'a' && c <= 'z')
+        return (char)(c - 'a' + 'A');
+    if (fold < 0 && c >= 'A' && c <= 'Z')
+        return (char)(c - 'A' + 'a');
     return c;
 }
 
@@ -33,7 +37,7 @@ bool EditText::type(const std::string &chars, bool *full)
     for (char c : chars)
         add += fold_char(c, fold);
     if ((int)add.size() > room) {
-        add.resize(room > 0 ? (size_t)room : 0);
+        add.resize(utf8::floor(add, room > 0 ? (size_t)room : 0));
         if (full)
             *full = true;
     }
@@ -50,8 +54,9 @@ bool EditText::backspace()
         return type("");
     if (caret == 0)
         return false;
-    text.erase((size_t)caret - 1, 1);
-    caret = anchor = caret - 1;
+    int before = (int)utf8::prev(text, (size_t)caret);
+    text.erase((size_t)before, (size_t)(caret - before));
+    caret = anchor = before;
     return true;
 }
 
@@ -61,7 +66,7 @@ bool EditText::del()
         return type("");
     if (caret >= (int)text.size())
         return false;
-    text.erase((size_t)caret, 1);
+    text.erase((size_t)caret, utf8::next(text, (size_t)caret) - (size_t)caret);
     anchor = caret;
     return true;
 }
@@ -70,8 +75,8 @@ void EditText::left(bool extend)
 {
     if (!extend && has_selection())
         caret = sel_start();
-    else if (caret > 0)
-        caret--;
+    else
+        caret = (int)utf8::prev(text, (size_t)caret);
     if (!extend)
         anchor = caret;
 }
@@ -80,8 +85,8 @@ void EditText::right(bool extend)
 {
     if (!extend && has_selection())
         caret = sel_end();
-    else if (caret < (int)text.size())
-        caret++;
+    else
+        caret = (int)utf8::next(text, (size_t)caret);
     if (!extend)
         anchor = caret;
 }
@@ -105,6 +110,6 @@ void EditText::select(int start, int stop)
     int n = (int)text.size();
     if (stop < 0)
         stop = n;
-    anchor = std::clamp(start, 0, n);
-    caret = std::clamp(stop, 0, n);
+    anchor = (int)utf8::floor(text, (size_t)std::clamp(start, 0, n));
+    caret = (int)utf8::floor(text, (size_t)std::clamp(stop, 0, n));
 }

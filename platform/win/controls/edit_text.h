@@ -1,6 +1,7 @@
 // The text of a single-line edit control, apart from its window: the
 // characters, the caret, the selection (from an anchor to the caret), the
-// length limit and the case folding of ES_UPPERCASE and ES_LOWERCASE.
+// length limit and the case folding of ES_UPPERCASE and ES_LOWERCASE (of
+// ASCII letters). The text is UTF-8 and every step takes whole characters.
 // Every editing step answers whether the text changed, so the control
 // sends EN_CHANGE exactly once per change.
 #pragma once

@@ -1,8 +1,32 @@
-// Sorting and searching of ListItems.
+// Sorting and searching of ListItems. Entries are UTF-8: compared byte by
+// byte with ASCII letters folded, which orders them by character whatever
+// the process's locale, and never folds a byte inside a sequence.
 #include "platform/win/controls/list_items.h"
 
 #include <algorithm>
-#include <strings.h>
+
+namespace {
+
+int fold(unsigned char c)
+{
+    // To lower case, as strcasecmp does: '[' of a directory sorts before
+    // the letters.
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+}
+
+// strncasecmp on ASCII letters only, over at most n bytes.
+int compare(const std::string &a, const std::string &b, size_t n = std::string::npos)
+{
+    for (size_t i = 0; i < n; i++) {
+        int x = i < a.size() ? fold((unsigned char)a[i]) : -1;
+        int y = i < b.size() ? fold((unsigned char)b[i]) : -1;
+        if (x != y || x < 0)
+            return x - y;
+    }
+    return 0;
+}
+
+} // namespace
 
 int ListItems::add(const std::string &s)
 {
@@ -11,7 +35,7 @@ int ListItems::add(const std::string &s)
         return (int)items.size() - 1;
     }
     auto at = std::upper_bound(items.begin(), items.end(), s, [](const std::string &a, const std::string &b) {
-        return strcasecmp(a.c_str(), b.c_str()) < 0;
+        return compare(a, b) < 0;
     });
     return (int)(items.insert(at, s) - items.begin());
 }
@@ -46,8 +70,7 @@ int ListItems::find(int start, const std::string &prefix, bool whole) const
     for (int k = 1; k <= n; k++) {
         int i = (start + k) % n;
         const std::string &s = items[(size_t)i];
-        bool hit = whole ? strcasecmp(s.c_str(), prefix.c_str()) == 0
-                         : s.size() >= prefix.size() && strncasecmp(s.c_str(), prefix.c_str(), prefix.size()) == 0;
+        bool hit = whole ? compare(s, prefix) == 0 : compare(s, prefix, prefix.size()) == 0;
         if (hit)
             return i;
     }

@@ -1,8 +1,10 @@
 // The "listbox" class, single selection: strings kept sorted with LBS_SORT,
 // selection by mouse (click, drag) and keys (Up, Down, PgUp, PgDn, Home,
 // End, a letter for the next entry starting with it), a vertical scroll
-// bar that scrolls the view, LBN_SELCHANGE and LBN_DBLCLK to the parent
-// with LBS_NOTIFY, and the list messages, LB_DIR among them.
+// bar that scrolls the view, the wheel (three rows a notch), LBN_SELCHANGE
+// and LBN_DBLCLK to the parent with LBS_NOTIFY, and the list messages,
+// LB_DIR among them. With a horizontal extent wider than the list
+// (LB_SETHORIZONTALEXTENT) Left and Right scroll the entries sideways.
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
@@ -17,6 +19,9 @@ struct ListState {
     ListItems list;
     int selected = -1;
     int top = 0;
+    int extent = 0; // LB_SETHORIZONTALEXTENT, in pixels
+    int left = 0;   // pixels scrolled sideways
+    int wheel = 0;  // wheel distance not yet turned into rows
     bool focused = false;
     bool dragging = false;
 };
@@ -53,6 +58,9 @@ void update_scroll(HWND hwnd)
     ListState *s = state(hwnd);
     int max_top = std::max(0, s->list.count() - visible_rows(hwnd));
     s->top = std::clamp(s->top, 0, max_top);
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    s->left = std::clamp(s->left, 0, std::max(0, s->extent - rc.right));
     if (style_of(hwnd) & WS_VSCROLL) {
         // As in Windows 3.1, the bar shows only while there is more than fits.
         ShowScrollBar(hwnd, SB_VERT, max_top > 0);
@@ -151,7 +159,7 @@ LRESULT listbox_on_paint(HWND hwnd)
             FillRect(hdc, &cell, high);
         SetTextColor(hdc, GetSysColor(sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
         const std::string &t = s->list.items[(size_t)i];
-        TextOut(hdc, 2, y, t.c_str(), (int)t.size());
+        TextOut(hdc, 2 - s->left, y, t.c_str(), (int)t.size());
     }
     // The focus frame marks the entry the keys move from: the selection, or
     // the first row while nothing is selected, so a list without a selection
@@ -233,14 +241,33 @@ LRESULT listbox_on_keydown(HWND hwnd, WPARAM key)
     case VK_END:
         user_select(hwnd, s->list.count() - 1);
         break;
+    case VK_LEFT:
+    case VK_RIGHT:
+        s->left += (key == VK_LEFT ? -1 : 1) * LOWORD(GetTextExtent(0, "X", 1));
+        redraw(hwnd);
+        break;
     }
+    return 0;
+}
+
+// Three rows a notch; the distance of a fine wheel adds up to notches.
+LRESULT listbox_on_wheel(HWND hwnd, WPARAM distance)
+{
+    ListState *s = state(hwnd);
+    s->wheel += (int16_t)distance;
+    int notches = s->wheel / WHEEL_DELTA;
+    s->wheel -= notches * WHEEL_DELTA;
+    if (notches == 0)
+        return 0;
+    s->top -= 3 * notches;
+    redraw(hwnd);
     return 0;
 }
 
 LRESULT listbox_on_char(HWND hwnd, WPARAM ch)
 {
-    if (ch <= ' ')
-        return 0;
+    if (ch <= ' ' || (ch >= 0x80 && ch < 0xC0))
+        return 0; // a continuation byte: the search is by the lead byte
     int i = state(hwnd)->list.find(state(hwnd)->selected, std::string(1, (char)ch));
     if (i >= 0)
         user_select(hwnd, i);
@@ -326,6 +353,7 @@ LRESULT listbox_on_resetcontent(HWND hwnd)
     s->list.items.clear();
     s->selected = -1;
     s->top = 0;
+    s->left = 0;
     redraw(hwnd);
     return 0;
 }
@@ -440,6 +468,8 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return listbox_on_char(hwnd, wParam);
     case WM_VSCROLL:
         return listbox_on_vscroll(hwnd, wParam, lParam);
+    case WM_MOUSEWHEEL:
+        return listbox_on_wheel(hwnd, wParam);
     case WM_SETFOCUS:
         return listbox_on_focus(hwnd, true);
     case WM_KILLFOCUS:
@@ -472,6 +502,12 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return listbox_dir(hwnd, wParam, lParam);
     case LB_GETTOPINDEX:
         return s->top;
+    case LB_SETHORIZONTALEXTENT:
+        s->extent = wParam;
+        redraw(hwnd);
+        return 0;
+    case LB_GETHORIZONTALEXTENT:
+        return s->extent;
     case LB_SETTOPINDEX:
         s->top = (int16_t)wParam;
         redraw(hwnd);

@@ -21,7 +21,7 @@ LRESULT static_on_create(HWND hwnd, LPARAM lParam)
     const CREATESTRUCT *cs = static_cast<const CREATESTRUCT *>(PtrFromLParam(lParam));
     if ((GetWindowLong(hwnd, GWL_STYLE) & 0x0F) == SS_ICON && cs && cs->lpszName && *cs->lpszName) {
         s->icon = LoadIcon(cs->hInstance, cs->lpszName);
-        SetWindowPos(hwnd, 0, 0, 0, 32, 32, SWP_NOMOVE | SWP_NOZORDER);
+        SetWindowPos(hwnd, 0, 0, 0, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), SWP_NOMOVE | SWP_NOZORDER);
     }
     return 0;
 }

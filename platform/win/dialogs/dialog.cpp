@@ -3,6 +3,7 @@
 // procedure wraps the dialog's own (DefDlgProc), the modal loop with the
 // owner disabled, and the dialog keyboard: Tab and Shift+Tab among the
 // WS_TABSTOP controls, Enter for the default button, Escape for IDCANCEL.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -100,7 +101,19 @@ HWND dialog_window(LPCSTR caption, DWORD style, int x, int y, int client_width, 
     GetWindowRect(dialog, &outer);
     GetClientRect(dialog, &inner);
     int extra_w = (outer.right - outer.left) - inner.right, extra_h = (outer.bottom - outer.top) - inner.bottom;
-    SetWindowPos(dialog, 0, 0, 0, client_width + extra_w, client_height + extra_h, SWP_NOMOVE | SWP_NOZORDER);
+    int width = client_width + extra_w, height = client_height + extra_h;
+    // A dialog of a window stands centred on it, inside the screen, so that
+    // the window manager shows it where the user looks.
+    if (owner && IsWindow(owner) && !(style & WS_CHILD)) {
+        RECT over;
+        GetWindowRect(owner, &over);
+        int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+        x = std::clamp((over.left + over.right - width) / 2, 0, std::max(0, sw - width));
+        y = std::clamp((over.top + over.bottom - height) / 2, 0, std::max(0, sh - height));
+        SetWindowPos(dialog, 0, x, y, width, height, SWP_NOZORDER);
+    } else {
+        SetWindowPos(dialog, 0, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+    }
     return dialog;
 }
 

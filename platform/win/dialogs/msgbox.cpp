@@ -1,13 +1,17 @@
-// MessageBox: a modal dialog laid out for its text (line breaks kept), the
-// icon of its MB_ICON flag and the buttons of its type, centred on the
-// screen, owned by the top-level window of the owner given; it answers the
-// id of the button pressed. Escape answers IDCANCEL where there is a Cancel
-// button, IDOK in a box with OK alone.
+// MessageBox: a modal dialog laid out for its text, the icon of its MB_ICON
+// flag and the buttons of its type, owned by the top-level window of the
+// owner given; it answers the id of the button pressed. The box is at most
+// five eighths of the screen wide: the text keeps its line breaks and is
+// wrapped between words, a long path after its separators. It is centred on
+// the owner (on the screen without one) and kept wholly on screen. Escape
+// answers IDCANCEL where there is a Cancel button, IDOK in a box with OK
+// alone.
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/win/dialogs/dialog_internal.h"
+#include "platform/win/gdi/gdi_internal.h"
 
 namespace {
 
@@ -83,30 +87,25 @@ LRESULT msgbox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM)
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
     std::string body = text ? text : "";
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start <= body.size()) {
-        size_t nl = body.find('\n', start);
-        if (nl == std::string::npos)
-            nl = body.size();
-        lines.push_back(body.substr(start, nl - start));
-        start = nl + 1;
-    }
-    if (lines.size() > 1 && lines.back().empty())
-        lines.pop_back();
-    int text_w = 0;
-    int line_h = HIWORD(GetTextExtent(0, "X", 1));
-    for (const std::string &l : lines)
-        text_w = std::max(text_w, (int)LOWORD(GetTextExtent(0, l.c_str(), (int)l.size())));
-    int text_h = (int)lines.size() * line_h;
+    // A last line break ends the text rather than adding an empty line.
+    std::string shown = body.size() > 1 && body.back() == '\n' ? body.substr(0, body.size() - 1) : body;
+    int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
     LPCSTR icon = icon_of(type);
-    const int margin = 16, icon_size = 32, button_w = 64, button_h = 24, gap = 12;
+    const int margin = gdi::scaled(16), icon_size = GetSystemMetrics(SM_CXICON), button_w = gdi::scaled(64),
+              button_h = gdi::scaled(24), gap = gdi::scaled(12);
     std::vector<Button> buttons = buttons_of(type);
     int row_w = (int)buttons.size() * button_w + ((int)buttons.size() - 1) * gap;
     int text_x = margin + (icon ? icon_size + margin : 0);
+    int widest_client = sw * 5 / 8 - 2 * GetSystemMetrics(SM_CXDLGFRAME);
+    RECT measured;
+    SetRect(&measured, 0, 0, std::max(widest_client - text_x - margin, 8 * margin), 0);
+    HDC screen = GetDC(0);
+    DrawText(screen, shown.c_str(), (int)shown.size(), &measured, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    ReleaseDC(0, screen);
+    int text_w = measured.right, text_h = std::max((int)measured.bottom, (int)HIWORD(GetTextExtent(0, "X", 1)));
     int body_h = std::max(text_h, icon ? icon_size : 0);
     int caption_w = caption ? (int)LOWORD(GetTextExtent(0, caption, (int)std::string(caption).size())) + 48 : 0;
-    int client_w = std::max({text_x + text_w + margin + 4, row_w + 2 * margin, caption_w});
+    int client_w = std::max({text_x + text_w + margin, row_w + 2 * margin, std::min(caption_w, widest_client)});
     int button_y = margin + body_h + margin;
     int client_h = button_y + button_h + gap;
 
@@ -114,7 +113,6 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     while (top && (GetWindowLong(top, GWL_STYLE) & WS_CHILD))
         top = GetParent(top);
     HINSTANCE instance = top ? GetWindowWord(top, GWW_HINSTANCE) : 0;
-    int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
     FARPROC proc = MakeProcInstance(msgbox_proc, instance);
     box_type = type;
     HWND box = dialog_window(caption ? caption : "Error", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
@@ -123,20 +121,28 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         FreeProcInstance(proc);
         return 0;
     }
-    RECT outer;
+    RECT outer, around;
     GetWindowRect(box, &outer);
-    SetWindowPos(box, 0, (sw - (outer.right - outer.left)) / 2, (sh - (outer.bottom - outer.top)) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER);
+    if (top && IsWindowVisible(top))
+        GetWindowRect(top, &around);
+    else
+        SetRect(&around, 0, 0, sw, sh);
+    int w = outer.right - outer.left, h = outer.bottom - outer.top;
+    int x = std::clamp((around.left + around.right - w) / 2, 0, std::max(0, sw - w));
+    int y = std::clamp((around.top + around.bottom - h) / 2, 0, std::max(0, sh - h));
+    SetWindowPos(box, 0, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     if (icon) {
         HWND ic = CreateWindow("static", "", WS_CHILD | WS_VISIBLE | SS_ICON, margin,
                                margin + (body_h - icon_size) / 2, icon_size, icon_size, box, (HMENU)0xFFFE, instance,
                                nullptr);
         SendMessage(ic, STM_SETICON, LoadIcon(0, icon), 0);
     }
-    CreateWindow("static", body.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, text_x,
-                 margin + (body_h - text_h) / 2, text_w + 4, text_h, box, (HMENU)0xFFFF, instance, nullptr);
+    // Exactly as wide as the widest line measured, so the static breaks its
+    // lines where they were measured.
+    CreateWindow("static", shown.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, text_x,
+                 margin + (body_h - text_h) / 2, text_w, text_h, box, (HMENU)0xFFFF, instance, nullptr);
     int def = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
-    int x = (client_w - row_w) / 2;
+    x = (client_w - row_w) / 2;
     for (int i = 0; i < (int)buttons.size(); i++) {
         DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
         CreateWindow("button", buttons[(size_t)i].text, style, x, button_y, button_w, button_h, box,

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace display {
 
@@ -27,7 +29,7 @@ struct Surface {
 
 enum class EventType {
     none,
-    mouse_down,   // button 1 left, 3 right; x, y in surface pixels
+    mouse_down,   // button 1 left, 2 middle, 3 right; x, y in surface pixels
     mouse_up,
     mouse_move,
     key_down,     // key: a Windows virtual-key code; text: the character it types, or 0
@@ -37,7 +39,11 @@ enum class EventType {
     focus_in,
     focus_out,
     moved,        // the window manager moved the window: x, y its new screen position
+    wheel,        // the wheel turned by `notches` (away from the user positive) over x, y
 };
+
+// The desktop's text selections.
+enum class Selection { clipboard, primary };
 
 // Shift, Control and Alt held at the time of an event.
 enum : unsigned {
@@ -53,9 +59,26 @@ struct Event {
     int width = 0, height = 0;
     int button = 0;
     unsigned key = 0;
-    unsigned text = 0;
+    unsigned text = 0; // key_down: the Unicode character the key or input method typed, or 0
+    int notches = 0;
     unsigned modifiers = 0;
     uint32_t time = 0; // milliseconds of the display's clock
+};
+
+// What a desktop's window manager is told about a top-level window besides
+// its pixels. A display without a window manager ignores it.
+struct WindowHints {
+    const char *program = nullptr; // the program's name ("wkerfa"): WM_CLASS wkerfa/Wkerfa
+    bool placed = true;            // the program chose the position; else the manager places it
+    int owner = 0;                 // the surface it belongs to (a dialog's owner), 0 for none
+    bool dialog = false;
+    // The part of the surface the layer draws as its own frame and caption,
+    // which a window manager's decoration replaces (the client area and the
+    // menu bar stay the layer's).
+    int frame_left = 0, frame_top = 0, frame_right = 0, frame_bottom = 0;
+    // The icon at several sizes: width, height, then width x height pixels
+    // 0xAARRGGBB, one after the other.
+    std::vector<uint32_t> icon;
 };
 
 class Display {
@@ -65,6 +88,8 @@ public:
     // Screen size in pixels.
     virtual int screen_width() = 0;
     virtual int screen_height() = 0;
+    // The screen's dots per inch, which sets the layer's scale.
+    virtual double dpi() { return 96.0; }
 
     // A window for a surface at a screen position; answers its id (from 1),
     // 0 on failure. The surface's pixels stay the layer's; the display reads
@@ -75,6 +100,11 @@ public:
     // The surface was reallocated (new size) or moved by the layer.
     virtual void surface_changed(int id, const Surface *surface, int x, int y) = 0;
     virtual void set_title(int id, const char *title) = 0;
+    // Before the window is first shown.
+    virtual void set_hints(int, const WindowHints &) {}
+    // The window becomes an icon: the window manager's, or, with none, a
+    // small window of the display's own whose click brings it back.
+    virtual void iconify(int) {}
     virtual void show(int id, bool visible) = 0;
     // Input focus to this window (when the layer activates it).
     virtual void raise_and_focus(int id) = 0;
@@ -98,6 +128,19 @@ public:
     virtual bool idle() { return false; }
     // Milliseconds since an arbitrary start.
     virtual uint32_t now() = 0;
+
+    // The text (UTF-8) of a selection, which the program now owns; and
+    // the text of a selection, whoever owns it (false when there is none).
+    // Without a desktop to share them with, they stay in the process.
+    virtual void set_selection(Selection which, const std::string &text) { selections_[(int)which] = text; }
+    virtual bool get_selection(Selection which, std::string *text)
+    {
+        *text = selections_[(int)which];
+        return !text->empty();
+    }
+
+private:
+    std::string selections_[2];
 };
 
 // The headless display: events come from inject(); its clock moves only by

@@ -1,14 +1,20 @@
 // FreeType and fontconfig behind the renderer's fonts. Metrics are set to
 // the Windows 3.1 VGA cells rather than taken from the face, so layouts in
-// character units come out as they did; glyphs are hinted monochrome.
+// character units come out as they did; glyphs are hinted monochrome. The
+// fallback faces are opened at first need, each once per size.
 #include "platform/win/gdi/font.h"
+#include "platform/win/gdi/gdi_internal.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+
+#include "platform/win/kernel/utf8.h"
 
 namespace gdi {
 
@@ -50,6 +56,81 @@ std::string font_file(const char *family, int bold)
     return file;
 }
 
+// fontconfig's fallback order for sans-serif text, as font files, read
+// once with a configuration of its own that is released again.
+const std::vector<std::string> &fallback_files()
+{
+    static const std::vector<std::string> files = [] {
+        std::vector<std::string> list;
+        FcConfig *config = FcInitLoadConfigAndFonts();
+        if (!config)
+            return list;
+        FcPattern *pattern = FcNameParse((const FcChar8 *)"sans-serif");
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result;
+        FcFontSet *set = FcFontSort(config, pattern, FcTrue, nullptr, &result);
+        for (int i = 0; set && i < set->nfont; i++) {
+            FcChar8 *path = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &path) == FcResultMatch)
+                list.emplace_back((const char *)path);
+        }
+        if (set)
+            FcFontSetDestroy(set);
+        FcPatternDestroy(pattern);
+        FcConfigDestroy(config);
+        return list;
+    }();
+    return files;
+}
+
+// The faces opened for fallback, by file and pixel size; a file that does
+// not open is kept as null so it is not tried again.
+struct FallbackFaces {
+    std::map<std::pair<std::string, int>, FT_Face> faces;
+    ~FallbackFaces()
+    {
+        for (auto &[key, face] : faces)
+            if (face)
+                FT_Done_Face(face);
+    }
+};
+
+// The first fallback face at pixel_size that has the character, or null.
+FT_Face fallback_face(char32_t c, int pixel_size)
+{
+    static FallbackFaces opened;
+    FT_Library lib = library();
+    if (!lib)
+        return nullptr;
+    for (const std::string &file : fallback_files()) {
+        auto [it, added] = opened.faces.try_emplace({file, pixel_size}, nullptr);
+        if (added && FT_New_Face(lib, file.c_str(), 0, &it->second) == 0)
+            FT_Set_Pixel_Sizes(it->second, 0, (FT_UInt)pixel_size);
+        else if (added)
+            it->second = nullptr;
+        if (it->second && FT_Get_Char_Index(it->second, c) != 0)
+            return it->second;
+    }
+    return nullptr;
+}
+
+// A character no font has: a hollow box of the cell's width, so the user
+// sees that something stands there.
+void replacement_box(Glyph &g, int cell, int ascent)
+{
+    g.advance = cell;
+    g.width = cell - 2;
+    g.height = ascent - 2;
+    g.left = 1;
+    g.top = ascent - 2;
+    g.mask.assign((size_t)g.width * g.height, 0);
+    for (int y = 0; y < g.height; y++)
+        for (int x = 0; x < g.width; x++)
+            if (y == 0 || y == g.height - 1 || x == 0 || x == g.width - 1)
+                g.mask[(size_t)y * g.width + x] = 1;
+}
+
 } // namespace
 
 Font::Font(const char *family, int pixel_size, int height, int ascent, int bold)
@@ -61,11 +142,12 @@ Font::Font(const char *family, int pixel_size, int height, int ascent, int bold)
         FT_Set_Pixel_Sizes(face, 0, pixel_size);
         face_ = face;
     }
+    pixel_size_ = pixel_size;
     TEXTMETRIC &tm = metrics_;
     tm.tmHeight = (int16_t)height;
     tm.tmAscent = (int16_t)ascent;
     tm.tmDescent = (int16_t)(height - ascent);
-    tm.tmInternalLeading = 2;
+    tm.tmInternalLeading = (int16_t)(height / 8);
     tm.tmExternalLeading = 0;
     tm.tmWeight = bold ? 700 : 400;
     tm.tmFirstChar = 0x20;
@@ -77,7 +159,7 @@ Font::Font(const char *family, int pixel_size, int height, int ascent, int bold)
     tm.tmDigitizedAspectY = 96;
     int widest = 0;
     for (int c = 0x20; c < 0x7F; c++) {
-        int a = glyph((unsigned char)c).advance;
+        int a = glyph((char32_t)c).advance;
         if (a > widest)
             widest = a;
     }
@@ -92,37 +174,52 @@ Font::~Font()
         FT_Done_Face((FT_Face)face_);
 }
 
-Font *Font::get(FontKind kind)
+Font *Font::get(FontKind kind, bool unscaled)
 {
-    static std::unique_ptr<Font> fonts[3];
+    // One font of each kind per scale: a scale chosen again (a test's new
+    // display) makes new ones, and the old stay valid for whoever holds them.
+    static std::map<int, std::unique_ptr<Font>> fonts[3];
     int i = (int)kind;
-    if (!fonts[i]) {
+    int halves = unscaled ? 2 : scale_halves();
+    auto at = [halves](int pixels) { return scaled_at(pixels, halves); };
+    std::unique_ptr<Font> &font = fonts[i][halves];
+    if (!font) {
         switch (kind) {
         case FontKind::system:
-            fonts[i] = std::make_unique<Font>("DejaVu Sans", 13, 16, 13, 0);
+            font = std::make_unique<Font>("DejaVu Sans", at(13), at(16), at(13), 0);
             break;
         case FontKind::fixed:
-            fonts[i] = std::make_unique<Font>("DejaVu Sans Mono", 13, 16, 13, 0);
+            font = std::make_unique<Font>("DejaVu Sans Mono", at(13), at(16), at(13), 0);
             break;
         case FontKind::large_bold:
-            fonts[i] = std::make_unique<Font>("DejaVu Sans", 24, 28, 23, 1);
+            font = std::make_unique<Font>("DejaVu Sans", at(24), at(28), at(23), 1);
             break;
         }
     }
-    return fonts[i].get();
+    return font.get();
 }
 
-const Glyph &Font::glyph(unsigned char c)
+const Glyph &Font::glyph(char32_t c)
 {
-    Glyph &g = glyphs_[c];
-    if (made_[c])
-        return g;
-    made_[c] = true;
+    auto [it, added] = glyphs_.try_emplace(c);
+    if (added)
+        make_glyph(c, it->second);
+    return it->second;
+}
+
+void Font::make_glyph(char32_t c, Glyph &g)
+{
     int cell = metrics_.tmHeight ? metrics_.tmHeight / 2 : 8;
     FT_Face face = (FT_Face)face_;
-    if (!face || FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) {
+    if (!face) {
         g.advance = cell;
-        return g;
+        return;
+    }
+    if (FT_Get_Char_Index(face, c) == 0 && c >= 0x80)
+        face = fallback_face(c, pixel_size_);
+    if (!face || FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) {
+        replacement_box(g, cell, metrics_.tmAscent);
+        return;
     }
     FT_GlyphSlot slot = face->glyph;
     const FT_Bitmap &bm = slot->bitmap;
@@ -137,14 +234,16 @@ const Glyph &Font::glyph(unsigned char c)
         for (int x = 0; x < g.width; x++)
             g.mask[(size_t)y * g.width + x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
     }
-    return g;
 }
 
 int Font::text_width(const char *text, int count)
 {
     int w = 0;
-    for (int i = 0; i < count; i++)
-        w += glyph((unsigned char)text[i]).advance;
+    for (int i = 0; i < count;) {
+        char32_t c;
+        i += utf8::decode(text + i, (size_t)(count - i), &c);
+        w += glyph(c).advance;
+    }
     return w;
 }
 

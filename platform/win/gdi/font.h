@@ -1,11 +1,14 @@
 // The fonts of the renderer: DejaVu Sans as the system font and DejaVu Sans
 // Mono as the fixed font, found through fontconfig and rasterised by
 // FreeType without anti-aliasing, at the cell sizes of the Windows 3.1 VGA
-// fonts (both 16 pixels high; 7 and 8 pixels average width). Glyphs are
+// fonts (both 16 pixels high; 7 and 8 pixels average width). Characters
+// are Unicode: one the face lacks comes from the first of fontconfig's
+// fallback fonts that has it, else it shows as a hollow box. Glyphs are
 // made once per character and kept.
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/win/win16.h"
@@ -23,12 +26,13 @@ enum class FontKind { system, fixed, large_bold };
 
 class Font {
 public:
-    // The font of a kind, made at first use; null when no font file could be
-    // loaded (then text is measured with the fixed cell and drawn as boxes).
-    static Font *get(FontKind kind);
+    // The font of a kind at the layer's scale (at 1 when unscaled, for
+    // pictures drawn at their own size), made at first use.
+    static Font *get(FontKind kind, bool unscaled = false);
 
     const TEXTMETRIC &metrics() const { return metrics_; }
-    const Glyph &glyph(unsigned char c);
+    const Glyph &glyph(char32_t c);
+    // The width of count bytes of UTF-8 text.
     int text_width(const char *text, int count);
 
     Font(const char *family, int pixel_size, int height, int ascent, int bold);
@@ -36,10 +40,12 @@ public:
     bool ok() const { return face_ != nullptr; }
 
 private:
+    void make_glyph(char32_t c, Glyph &g);
+
     void *face_ = nullptr;
+    int pixel_size_ = 0;
     TEXTMETRIC metrics_{};
-    Glyph glyphs_[256];
-    bool made_[256] = {};
+    std::unordered_map<char32_t, Glyph> glyphs_;
 };
 
 } // namespace gdi

@@ -35,9 +35,24 @@ HICON icon_from_def(const ICONDEF *def);
 // IDI_EXCLAMATION, IDI_ASTERISK (the integer of MAKEINTRESOURCE); 0 for
 // another number.
 HICON system_icon(int id);
+// The sizes the programs' icons are rendered at for the desktop (its
+// launchers and the window manager's task list), in pixels.
+inline constexpr int icon_sizes[] = {16, 24, 32, 48, 64, 128, 256};
+// An icon as size x size pixels 0xAARRGGBB (alpha 0 where the background
+// shows), each pixel taken from the nearest one of the 32x32 picture so that
+// edges stay sharp at every size. Empty for an unknown icon.
+std::vector<uint32_t> icon_argb(HICON icon, int size);
 // Draws an icon straight onto a surface (for the window manager's own
 // pictures), clipped.
 void icon_draw(HICON icon, display::Surface *surface, int x, int y, const Clip &clip);
+
+// The scale of the layer's pixels: chosen from the display's dots per inch
+// (96 is 1; rounded to a half step) unless `asked` names a factor from 1 to
+// 4 ("1.5"). scaled() is a length of the 96-dpi layout at the chosen scale.
+void choose_scale(double dpi, const char *asked);
+int scale_halves();
+int scaled(int pixels);
+int scaled_at(int pixels, int halves);
 
 // Metrics of the stock fonts, without a context.
 void font_metrics(int stock_font, TEXTMETRIC *metrics);

@@ -1,7 +1,8 @@
 // Icons: 32x32 pictures made from the programs' icon tables (the 16 VGA
 // colours, '.' for the background) and the system's own icons, drawn here
 // in the manner of Windows 3.1 (information, question, exclamation, stop,
-// application). DrawIcon puts one on a device context.
+// application). DrawIcon puts one on a device context at the layer's scale,
+// each pixel grown whole.
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -45,7 +46,7 @@ void disc(Icon &icon, uint32_t inside, uint32_t rim)
 
 void letter(Icon &icon, char c, uint32_t ink)
 {
-    Font *f = Font::get(FontKind::large_bold);
+    Font *f = Font::get(FontKind::large_bold, true);
     const Glyph &g = f->glyph((unsigned char)c);
     int x0 = (32 - g.width) / 2, y0 = (32 - g.height) / 2;
     for (int y = 0; y < g.height; y++)
@@ -126,21 +127,39 @@ HICON system_icon(int id)
     return h;
 }
 
+std::vector<uint32_t> icon_argb(HICON icon, int size)
+{
+    std::vector<uint32_t> argb;
+    if (icon < icon_base || icon - icon_base >= (int)icons.size() || size < 1)
+        return argb;
+    const Icon &ic = icons[icon - icon_base];
+    argb.resize((size_t)size * size);
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++) {
+            uint32_t p = ic.pixels[(y * 32 / size) * 32 + x * 32 / size];
+            argb[(size_t)y * size + x] = p == clear ? 0 : 0xFF000000 | p;
+        }
+    return argb;
+}
+
 void icon_draw(HICON icon, display::Surface *surface, int x, int y, const Clip &clip)
 {
-    if (icon < icon_base || icon - icon_base >= (int)icons.size() || !surface || !surface->pixels)
+    if (!surface || !surface->pixels)
         return;
-    const Icon &ic = icons[icon - icon_base];
+    int size = scaled(32);
+    std::vector<uint32_t> argb = icon_argb(icon, size);
+    if (argb.empty())
+        return;
     for (const display::Rect &c : clip.rects)
-        for (int iy = 0; iy < 32; iy++) {
+        for (int iy = 0; iy < size; iy++) {
             int sy = y + iy;
             if (sy < c.top || sy >= c.bottom || sy < 0 || sy >= surface->height)
                 continue;
-            for (int ix = 0; ix < 32; ix++) {
+            for (int ix = 0; ix < size; ix++) {
                 int sx = x + ix;
-                uint32_t p = ic.pixels[iy * 32 + ix];
-                if (p != clear && sx >= c.left && sx < c.right && sx >= 0 && sx < surface->width)
-                    surface->pixels[(size_t)sy * surface->width + sx] = p;
+                uint32_t p = argb[(size_t)iy * size + ix];
+                if ((p >> 24) && sx >= c.left && sx < c.right && sx >= 0 && sx < surface->width)
+                    surface->pixels[(size_t)sy * surface->width + sx] = p & 0xFFFFFF;
             }
         }
 }

@@ -1,14 +1,18 @@
 // Text: one line drawn glyph by glyph, TextOut and its measuring, and
-// DrawText's line breaking, alignment and mnemonic underline.
+// DrawText's line breaking, alignment and mnemonic underline. Text is
+// UTF-8, decoded a character at a time; a line is broken between words or
+// after a path separator, and a word wider than the line between characters.
 #include <algorithm>
 #include <cstring>
 
 #include "platform/win/gdi/objects.h"
+#include "platform/win/kernel/utf8.h"
 
 namespace gdi {
 
 // Draws one line of text at logical (x, y), the top of its cell; answers
-// the width. `underline_at` is the index of a character to underline, or -1.
+// the width. `underline_at` is the byte index of a character to underline,
+// or -1.
 int draw_line(Context *dc, int x, int y, const char *text, int count, int underline_at)
 {
     Font *f = font_of(dc);
@@ -21,8 +25,10 @@ int draw_line(Context *dc, int x, int y, const char *text, int count, int underl
     display::Surface *s = dc->surface;
     if (!s || !s->pixels)
         return width;
-    for (int i = 0; i < count; i++) {
-        const Glyph &g = f->glyph((unsigned char)text[i]);
+    for (int i = 0, n = 0; i < count; i += n) {
+        char32_t c;
+        n = utf8::decode(text + i, (size_t)(count - i), &c);
+        const Glyph &g = f->glyph(c);
         for (int gy = 0; gy < g.height; gy++) {
             int sy = base - g.top + gy;
             for (int gx = 0; gx < g.width; gx++) {
@@ -121,16 +127,22 @@ std::vector<Line> layout(Font *f, const char *text, int count, int width, UINT f
         const std::string &s = whole.text;
         size_t pos = 0;
         do {
-            size_t fit = s.size() - pos, last_space = std::string::npos;
+            // last_break: where the next line may start, the line ending
+            // before a space or after a separator that still fits.
+            size_t fit = s.size() - pos, last_break = std::string::npos;
             int w = 0;
-            for (size_t k = pos; k < s.size(); k++) {
-                w += f->glyph((unsigned char)s[k]).advance;
-                if (s[k] == ' ')
-                    last_space = k;
+            for (size_t k = pos, next = pos; k < s.size(); k = next) {
+                char32_t c;
+                next = k + (size_t)utf8::decode(s.data() + k, s.size() - k, &c);
+                w += f->glyph(c).advance;
+                if (c == ' ')
+                    last_break = k;
                 if (w > width && k > pos) {
-                    fit = (last_space != std::string::npos && last_space > pos ? last_space : k) - pos;
+                    fit = (last_break != std::string::npos && last_break > pos ? last_break : k) - pos;
                     break;
                 }
+                if (c == '\\' || c == '/')
+                    last_break = next;
             }
             Line part;
             part.text = s.substr(pos, fit);

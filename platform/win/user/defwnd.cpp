@@ -2,7 +2,8 @@
 // Windows 3.1 frame (border, thick or dialog frame), the caption with its
 // system-menu box and sizing boxes, the menu bar and the vertical scroll
 // bar, drawn here, hit-tested here, and turned into WM_CLOSE, menu commands
-// and WM_VSCROLL.
+// and WM_VSCROLL; the caption drags its window and the minimise box hands it
+// to the display as an icon.
 #include <algorithm>
 #include <cstring>
 
@@ -25,6 +26,11 @@ enum Hit {
 
 HWND dragging = 0; // the window whose thumb is being dragged
 int drag_grab = 0;
+
+// A window dragged by its caption (no window manager frames it): its handle
+// and where in it the caption was grabbed.
+HWND caption_drag = 0;
+int caption_grab_x = 0, caption_grab_y = 0;
 
 HBRUSH sys_brush(int index)
 {
@@ -53,12 +59,15 @@ void raised_box(HDC hdc, int l, int t, int r, int b)
     fill(hdc, r - 2, t + 1, r - 1, b - 1, COLOR_BTNSHADOW);
 }
 
-// A solid triangle of rows pointing up (dir -1) or down (dir 1), centred.
+// A solid triangle of rows pointing up (dir -1) or down (dir 1), centred,
+// as large as the layer's scale makes the box around it.
 void triangle(HDC hdc, int cx, int cy, int dir)
 {
-    for (int i = 0; i < 4; i++) {
-        int y = cy + dir * (i - 2);
-        fill(hdc, cx - (3 - i), y, cx + (3 - i) + 1, y + 1, COLOR_BTNTEXT);
+    int rows = gdi::scaled(4);
+    for (int i = 0; i < rows; i++) {
+        int y = cy + dir * (i - rows / 2);
+        int half = rows - 1 - i;
+        fill(hdc, cx - half, y, cx + half + 1, y + 1, COLOR_BTNTEXT);
     }
 }
 
@@ -282,10 +291,36 @@ void scroll_mouse(Window *w, UINT message, int, int y)
         send(w, WM_VSCROLL, SB_ENDSCROLL, 0);
 }
 
+bool caption_dragging(const display::Event &e)
+{
+    Window *w = caption_drag ? window_of(caption_drag) : nullptr;
+    if (!w) {
+        caption_drag = 0;
+        return false;
+    }
+    if (e.type == display::EventType::mouse_up)
+        caption_drag = 0;
+    else if (e.type == display::EventType::mouse_move && e.surface == w->display_id)
+        SetWindowPos(w->handle, 0, w->rect.left + e.x - caption_grab_x, w->rect.top + e.y - caption_grab_y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER);
+    return true;
+}
+
 LRESULT nonclient_button(Window *w, UINT message, int hit, int x, int y)
 {
     Window *top = top_of(w);
     switch (hit) {
+    case ht_caption:
+        if (message == WM_NCLBUTTONDOWN && !(w->style & WS_CHILD)) {
+            caption_drag = w->handle;
+            caption_grab_x = x;
+            caption_grab_y = y;
+        }
+        return 0;
+    case ht_minbutton:
+        if (message == WM_NCLBUTTONUP)
+            PostMessage(top->handle, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        return 0;
     case ht_sysmenu:
         if (message == WM_NCLBUTTONDBLCLK)
             PostMessage(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -372,6 +407,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE)
             SendMessage(hwnd, WM_CLOSE, 0, 0);
+        else if ((wParam & 0xFFF0) == SC_MINIMIZE && (w->style & WS_MINIMIZEBOX))
+            the_display()->iconify(w->display_id);
         else if ((wParam & 0xFFF0) == SC_KEYMENU)
             menu_key(top_of(w), (UINT)LOWORD(lParam), true);
         return 0;

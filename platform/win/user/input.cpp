@@ -4,9 +4,11 @@
 // click and double clicks by the class's CS_DBLCLKS; the key state that
 // GetKeyState answers, kept as the messages are taken; and the characters
 // TranslateMessage makes of keys on a US keyboard.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/win/kernel/utf8.h"
 #include "platform/win/user/user_internal.h"
 
 namespace {
@@ -79,6 +81,8 @@ void mouse_event(const display::Event &e)
     if (!top)
         return;
     Window *target = nullptr;
+    if (caption_dragging(e))
+        return;
     if (Window *sd = scroll_dragging()) {
         scroll_mouse(sd, e.type == display::EventType::mouse_up ? WM_LBUTTONUP : WM_MOUSEMOVE, e.x, e.y);
         return;
@@ -113,7 +117,7 @@ void mouse_event(const display::Event &e)
         return;
     }
     bool down = e.type == display::EventType::mouse_down;
-    bool left = e.button != 3;
+    bool left = e.button != 3 && e.button != 2;
     if (left) {
         if (down)
             keys[VK_LBUTTON] |= 0x80;
@@ -166,10 +170,47 @@ void mouse_event(const display::Event &e)
             m = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
         if (down)
             flags |= MK_LBUTTON;
+    } else if (e.button == 2) {
+        m = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
     } else {
         m = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
     }
     queue_input(target, m, flags, MAKELONG(cx, cy), e);
+}
+
+void wheel_event(const display::Event &e)
+{
+    Window *top = top_by_display(e.surface);
+    if (!top || !top->enabled || e.notches == 0)
+        return;
+    Window *target = window_of(window_from_surface_point(top, e.x, e.y));
+    if (!target || !target->enabled)
+        return;
+    int distance = std::clamp(e.notches * WHEEL_DELTA, -32768, 32767);
+    queue_input(target, WM_MOUSEWHEEL, (WPARAM)(int16_t)distance,
+                MAKELONG(top->rect.left + e.x, top->rect.top + e.y), e);
+}
+
+// A character that the keys alone do not give (from an input method or a
+// layout other than US) comes as VK_PROCESSKEY followed by the WM_CHAR
+// bytes of its UTF-8 sequence, so TranslateMessage makes nothing of it.
+bool input_method_char(Window *target, const display::Event &e)
+{
+    unsigned c = e.text;
+    if (e.type != display::EventType::key_down || c == 0 || (keys[VK_CONTROL] & 0x80) || (keys[VK_MENU] & 0x80))
+        return false;
+    if (c < 0x80 && e.key != 0 && key_char(e.key & 0xFF, keys[VK_SHIFT] & 0x80, keys[VK_CAPITAL] & 0x01) == (int)c)
+        return false;
+    if (c < 0x20 || c == 0x7F)
+        return false;
+    char bytes[4];
+    int n = utf8::encode(c, bytes);
+    if (n == 0)
+        return false;
+    queue_input(target, WM_KEYDOWN, VK_PROCESSKEY, 1, e);
+    for (int k = 0; k < n; k++)
+        queue_input(target, WM_CHAR, (WPARAM)(unsigned char)bytes[k], 1, e);
+    return true;
 }
 
 void key_event(const display::Event &e)
@@ -197,6 +238,8 @@ void key_event(const display::Event &e)
             keys[vk] &= ~0x80;
         return;
     }
+    if (input_method_char(target, e))
+        return;
     bool alt = (keys[VK_MENU] & 0x80) || vk == VK_MENU;
     if (vk == VK_MENU && !down)
         alt = true;
@@ -234,6 +277,10 @@ void process_event(const display::Event &e)
     case display::EventType::key_down:
     case display::EventType::key_up:
         key_event(e);
+        break;
+    case display::EventType::wheel:
+        if (!menu_open())
+            wheel_event(e);
         break;
     case display::EventType::close:
         if (Window *top = top_by_display(e.surface)) {

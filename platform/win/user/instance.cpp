@@ -3,6 +3,7 @@
 // without regard to case, LocalAlloc and its relatives on the running
 // instance's heap, the system's icons and cursors and metrics, the display
 // in use, and the start-up that registers the predefined classes.
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -187,10 +188,12 @@ void MessageBeep(UINT)
 {
 }
 
+// The 96-dpi metrics of Windows 3.1 at VGA, grown with the layer's scale.
 int GetSystemMetrics(int index)
 {
     display::Display *d = the_display();
     int sw = d ? d->screen_width() : 640, sh = d ? d->screen_height() : 480;
+    int base = 0;
     switch (index) {
     case SM_CXSCREEN:
     case SM_CXFULLSCREEN:
@@ -198,43 +201,53 @@ int GetSystemMetrics(int index)
     case SM_CYSCREEN:
         return sh;
     case SM_CYFULLSCREEN:
-        return sh - 20;
+        return sh - gdi::scaled(20);
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
     case SM_CYVSCROLL:
     case SM_CXHSCROLL:
     case SM_CYVTHUMB:
     case SM_CXHTHUMB:
-        return 17;
+        base = 17;
+        break;
     case SM_CYCAPTION:
-        return 20;
+        base = 20;
+        break;
     case SM_CXBORDER:
     case SM_CYBORDER:
-        return 1;
+        base = 1;
+        break;
     case SM_CXDLGFRAME:
     case SM_CYDLGFRAME:
     case SM_CXFRAME:
     case SM_CYFRAME:
-        return 4;
+        base = 4;
+        break;
     case SM_CXICON:
     case SM_CYICON:
     case SM_CXCURSOR:
     case SM_CYCURSOR:
-        return 32;
+        base = 32;
+        break;
     case SM_CYMENU:
-        return 18;
+        base = 18;
+        break;
     case SM_CXMIN:
-        return 100;
+        base = 100;
+        break;
     case SM_CYMIN:
-        return 28;
+        base = 28;
+        break;
     case SM_CXSIZE:
     case SM_CYSIZE:
-        return 18;
+        base = 18;
+        break;
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK:
-        return 4;
+        base = 4;
+        break;
     }
-    return 0;
+    return gdi::scaled(base);
 }
 
 display::Display *the_display()
@@ -247,14 +260,18 @@ display::Display *the_display()
     return current_display.get();
 }
 
+// A real display takes the user's KERFA_SCALE; the headless ones keep to
+// their own density, so no setting of the user's reaches a test.
 void use_display(std::unique_ptr<display::Display> d)
 {
+    gdi::choose_scale(d->dpi(), std::getenv("KERFA_SCALE"));
     current_display = std::move(d);
     headless = nullptr;
 }
 
 void use_headless(std::unique_ptr<display::Headless> d)
 {
+    gdi::choose_scale(d->dpi(), nullptr);
     headless = d.get();
     current_display = std::move(d);
 }

@@ -52,9 +52,21 @@ const MENUITEMDEF system_items[] = {
     {"S&witch To...\tCtrl+Esc", 0xF140, MF_GRAYED, nullptr}, {nullptr, 0, 0, nullptr}};
 HMENU system_menu = 0;
 
-constexpr int bar_pad = 8;
-constexpr int item_height = 18;
-constexpr int item_pad = 16;
+// The bar's and the popups' spacing, at the layer's scale.
+int bar_pad()
+{
+    return gdi::scaled(8);
+}
+
+int item_height()
+{
+    return GetSystemMetrics(SM_CYMENU);
+}
+
+int item_pad()
+{
+    return gdi::scaled(16);
+}
 
 Menu *menu_of(HMENU h)
 {
@@ -109,7 +121,7 @@ void entry_span(Window *w, int index, int *left, int *right)
     client_insets(w, &l, &t, &r, &b);
     int x = l;
     for (int i = 0; m && i < (int)m->items.size(); i++) {
-        int width = text_width(m->items[i].text) + 2 * bar_pad;
+        int width = text_width(m->items[i].text) + 2 * bar_pad();
         if (i == index) {
             *left = x;
             *right = x + width;
@@ -162,8 +174,8 @@ void show_popup(HWND owner, HMENU menu, int entry, int x, int y)
         return;
     int width = 0, height = 0;
     for (const Item &it : sub->items) {
-        width = std::max(width, text_width(it.text) + 3 * item_pad);
-        height += (it.flags & MF_SEPARATOR) ? item_height / 2 : item_height;
+        width = std::max(width, text_width(it.text) + 3 * item_pad());
+        height += (it.flags & MF_SEPARATOR) ? item_height() / 2 : item_height();
     }
     popup_entry = entry;
     popup_highlight = -1;
@@ -241,7 +253,7 @@ int item_at(int y)
         return -1;
     int top = 1;
     for (int i = 0; i < (int)m->items.size(); i++) {
-        int h = (m->items[i].flags & MF_SEPARATOR) ? item_height / 2 : item_height;
+        int h = (m->items[i].flags & MF_SEPARATOR) ? item_height() / 2 : item_height();
         if (y >= top && y < top + h)
             return (m->items[i].flags & MF_SEPARATOR) ? -1 : i;
         top += h;
@@ -598,13 +610,13 @@ LRESULT menu_popup_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         const Item &it = m->items[i];
         if (it.flags & MF_SEPARATOR) {
             RECT line;
-            SetRect(&line, 0, top + item_height / 4, rc.right, top + item_height / 4 + 1);
+            SetRect(&line, 0, top + item_height() / 4, rc.right, top + item_height() / 4 + 1);
             FillRect(hdc, &line, GetStockObject(BLACK_BRUSH));
-            top += item_height / 2;
+            top += item_height() / 2;
             continue;
         }
         RECT cell;
-        SetRect(&cell, 0, top, rc.right, top + item_height);
+        SetRect(&cell, 0, top, rc.right, top + item_height());
         if (i == popup_highlight) {
             HBRUSH hb = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
             FillRect(hdc, &cell, hb);
@@ -613,13 +625,13 @@ LRESULT menu_popup_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         bool grey = it.flags & (MF_GRAYED | MF_DISABLED);
         SetTextColor(hdc, GetSysColor(grey ? COLOR_GRAYTEXT : i == popup_highlight ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
         RECT text = cell;
-        text.left = item_pad;
-        text.right = (int16_t)(rc.right - item_pad / 2);
+        text.left = item_pad();
+        text.right = (int16_t)(rc.right - item_pad() / 2);
         size_t tab = it.text.find('\t');
         DrawText(hdc, it.text.c_str(), (int)std::min(tab, it.text.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
         if (tab != std::string::npos)
             DrawText(hdc, it.text.c_str() + tab + 1, -1, &text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
-        top += item_height;
+        top += item_height();
     }
     EndPaint(hwnd, &ps);
     return 0;
@@ -673,7 +685,7 @@ bool menu_locate(HWND top, const char *entry, const char *item, int *bar_x, int 
             return false;
         int y = 1;
         for (const Item &x : sub->items) {
-            int h = (x.flags & MF_SEPARATOR) ? item_height / 2 : item_height;
+            int h = (x.flags & MF_SEPARATOR) ? item_height() / 2 : item_height();
             if (menu_plain_text(x.text) == item) {
                 *item_y = y + h / 2;
                 return true;

@@ -113,6 +113,13 @@ HWND window_from_surface_point(Window *top, int x, int y);
 // Resizes a top-level window's surface to its rectangle.
 void surface_fit(Window *w);
 
+// ---- desktop.cpp ----
+// The program's own name, from its module ("WKERFA" is wkerfa).
+std::string program_name(const RESOURCETABLE *module);
+// Hands the display what a window manager is to know of a new top-level
+// window; placed is false when the program left the position to the system.
+void tell_desktop(Window *w, bool placed);
+
 // ---- queue.cpp ----
 LRESULT call_proc(FARPROC proc, Window *w, UINT message, WPARAM wParam, LPARAM lParam, int sent);
 // A pointer-carrying call: the procedure gets a token for the pointer in lParam.
@@ -173,6 +180,9 @@ void paint_frame(Window *w);
 int hit_test(Window *w, int x, int y); // surface coordinates
 LRESULT nonclient_button(Window *w, UINT message, int hit, int x, int y);
 void scroll_mouse(Window *w, UINT message, int x, int y);
+// While a caption is dragged, the mouse moves its window and the release
+// ends the drag; true when the event was taken so.
+bool caption_dragging(const display::Event &e);
 Window *scroll_dragging();
 
 // ---- menu.cpp ----

@@ -61,11 +61,11 @@ int frame_of(const Window *w)
 {
     DWORD s = w->style;
     if (s & WS_THICKFRAME)
-        return 4;
+        return GetSystemMetrics(SM_CXFRAME);
     if ((s & WS_CAPTION) == WS_DLGFRAME || dialog_modal_frame(w))
-        return 4;
+        return GetSystemMetrics(SM_CXDLGFRAME);
     if (s & (WS_BORDER | WS_DLGFRAME))
-        return 1;
+        return GetSystemMetrics(SM_CXBORDER);
     return 0;
 }
 
@@ -310,6 +310,7 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int
     if (!cls)
         return 0;
     bool child = style & WS_CHILD;
+    bool placed = true;
     Window *pw = parent ? window_of(parent) : nullptr;
     if (child && !pw)
         return 0;
@@ -339,6 +340,7 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int
         if (!w->menu && !cls->menu_name.empty())
             w->menu = LoadMenu(cls->instance, cls->menu_name.c_str());
         int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+        placed = x != CW_USEDEFAULT;
         if (x == CW_USEDEFAULT) {
             x = 16 + 24 * (default_slot % 6);
             y = 16 + 24 * (default_slot % 6);
@@ -358,6 +360,7 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int
         surface_fit(w);
         w->display_id = the_display()->create_surface(w->surface.get(), x, y, w->text.c_str(),
                                                       (style & WS_CAPTION) == WS_CAPTION);
+        tell_desktop(w, placed);
     }
 
     CREATESTRUCT cs{};

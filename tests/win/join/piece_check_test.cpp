@@ -85,6 +85,33 @@ TEST_F(PieceCheck, LaterPieceShowsTheSetAndProposesItsStoredName)
     EXPECT_TRUE(driver_snapshot(main, ARTEFACT_DIR "/wmendra_main.png"));
 }
 
+TEST_F(PieceCheck, OpenedWithAPieceShowsItsSet)
+{
+    std::filesystem::create_directories(path("set dir"));
+    write_set("set dir/disk", cut(DATA, 2000, "C:\\DATA\\REPORT.TXT"));
+    start(path("set dir/disk.002").c_str());
+    EXPECT_STREQ(in_dir, "C:\\set dir");
+    EXPECT_EQ(driver_text(driver_find(ID_IN_DIR, main)), "C:\\set dir");
+    EXPECT_EQ(driver_text(control(0)), "disk.002"); // the host's name, as the file manager gave it
+    ASSERT_NE(file_info, nullptr);
+    EXPECT_EQ(file_info->size, 5000);
+    EXPECT_EQ(file_info->count, 3);
+    EXPECT_EQ(driver_text(control(2)), "REPORT.TXT");
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(PieceCheck, OpenedWithWhatNoDriveHoldsStartsAsUsual)
+{
+    for (const char *cmdline : {"/nowhere/at/all.001", "/"}) {
+        SCOPED_TRACE(cmdline);
+        start(cmdline);
+        EXPECT_STREQ(in_dir, "C:\\");
+        EXPECT_EQ(driver_text(control(0)), "*.001");
+        EXPECT_EQ(file_info, nullptr);
+        driver_reset();
+    }
+}
+
 // One file looked at: what is shown, the values and the output name field.
 struct check_case {
     const char *name;
@@ -100,7 +127,7 @@ void PrintTo(const check_case &row, std::ostream *os)
     *os << row.name;
 }
 
-const std::string LONG_NAME(80, 'L');
+const std::string LONG_NAME(255, 'L');
 
 std::vector<check_case> check_cases()
 {
@@ -111,8 +138,8 @@ std::vector<check_case> check_cases()
         {"no_separator", piece({i, name("PLAIN.DAT"), b}), {}, 5000, 3, "PLAIN.DAT"},
         {"name_ends_in_backslash", piece({i, name("C:\\DATA\\"), b}), {}, 5000, 3, "*.*"},
         {"name_ends_in_colon", piece({i, name("DH0:"), b}), {}, 5000, 3, "*.*"},
-        {"last_part_of_80", piece({i, name("C:\\" + LONG_NAME), b}), {}, 5000, 3, LONG_NAME},
-        {"last_part_of_81", piece({i, name("C:\\X" + LONG_NAME), b}), {}, 5000, 3, "*.*"},
+        {"last_part_of_255", piece({i, name("C:\\" + LONG_NAME), b}), {}, 5000, 3, LONG_NAME},
+        {"last_part_of_256", piece({i, name("C:\\X" + LONG_NAME), b}), {}, 5000, 3, "*.*"},
         // Control characters are never proposed; UTF-8 bytes are.
         {"name_with_escape", piece({i, name("\x1b]0;x\x07"), b}), {}, 5000, 3, "*.*"},
         {"name_with_newline", piece({i, name("a\nb"), b}), {}, 5000, 3, "*.*"},

@@ -33,7 +33,7 @@ void WmendraTest::TearDown()
     JoinTest::TearDown();
 }
 
-void WmendraTest::start(void)
+void WmendraTest::start(const char *cmdline)
 {
     seen = 0;
     driver_on_modal([this](const ModalRecord &box) {
@@ -48,7 +48,7 @@ void WmendraTest::start(void)
         answers.pop_front();
         return answer;
     });
-    task = driver_start(WINMAIN, &module_resources);
+    task = driver_start(WINMAIN, &module_resources, cmdline);
     ASSERT_NE(task, 0);
     main = driver_main_window(task);
     ASSERT_NE(main, 0);

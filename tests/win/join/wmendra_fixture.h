@@ -29,8 +29,9 @@ protected:
     void TearDown() override;
 
     // Starts wmendra with drive C: at the scratch directory, its current
-    // directory, and answers its boxes from then on.
-    void start(void);
+    // directory, and answers its boxes from then on; cmdline is what a file
+    // manager hands it.
+    void start(const char *cmdline = "");
     HWND control(int id) const;
     // Writes pieces base.001, base.002, ... (an empty string writes none).
     void write_set(const std::string &base, const std::vector<std::string> &pieces) const;

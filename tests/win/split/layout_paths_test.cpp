@@ -4,8 +4,10 @@
 // strip_extension.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "win/shell/layout.h"
 #include "win/shell/shell.h"
@@ -138,12 +140,40 @@ TEST(Paths, MakePath)
 
 TEST(Paths, MakePathHoldsTheLongestPanesWhole)
 {
-    std::string directory = "C:\\" + std::string(77, 'D');
-    std::string name(80, 'N');
-    char path[PATH_ROOM];
-    EXPECT_EQ(make_path(directory.c_str(), name.c_str(), path), 0);
-    EXPECT_EQ(std::string(path), directory + "\\" + name);
-    EXPECT_EQ(std::strlen(path), 161u);
+    std::string directory = "C:\\" + std::string(DIR_ROOM - 4, 'D');
+    std::string name(NAME_ROOM - 1, 'N');
+    std::vector<char> path(PATH_ROOM);
+    EXPECT_EQ(make_path(directory.c_str(), name.c_str(), path.data()), 0);
+    EXPECT_EQ(std::string(path.data()), directory + "\\" + name);
+    EXPECT_EQ(std::strlen(path.data()), PATH_ROOM - 1);
+}
+
+// Every byte one unit wide, so the expected texts can be counted.
+int bytes_wide(const char *, int length)
+{
+    return length;
+}
+
+TEST(Paths, ShortenDirKeepsTheRootAndTheLastDirectories)
+{
+    struct row {
+        const char *dir;
+        int width;
+        const char *shown;
+    } rows[] = {
+        {"C:\\", 20, "C:\\"},
+        {"C:\\TMP\\PROJECTS", 20, "C:\\TMP\\PROJECTS"},                       // fits
+        {"C:\\TMP\\H2-QA\\PROJECTS-2024", 20, "C:\\...\\PROJECTS-2024"},    // the last whole
+        {"C:\\A\\B\\C\\D\\E\\F\\G\\H\\I\\J", 16, "C:\\...\\F\\G\\H\\I\\J"},         // as many as fit
+        {"C:\\TMP\\PROJECTS-2024-ALPHA-RELEASE", 20, "C:\\...-ALPHA-RELEASE"}, // the last alone too wide
+        {"C:\\D\\R\xc3\xa9SUM\xc3\xa9S-\xeb\x8d\xb0\xec\x9d\xb4\xed\x84\xb0", 12, "C:\\...\xec\x9d\xb4\xed\x84\xb0"}, // whole characters
+    };
+    for (const row &r : rows) {
+        char shown[DIR_ROOM];
+        shorten_dir(r.dir, r.width, bytes_wide, shown);
+        EXPECT_STREQ(shown, r.shown) << r.dir;
+        EXPECT_LE((int)std::strlen(shown), std::max(r.width, 6)) << r.dir;
+    }
 }
 
 TEST(Paths, StripExtension)

@@ -79,6 +79,93 @@ TEST_F(Start, ASecondCopyOpensItsOwnWindowOnTheFirstsClasses)
     EXPECT_EQ(driver_running(task), 1);
 }
 
+TEST_F(Start, OpenedWithAFileChoosesIt)
+{
+    write("d/X/big file.bin", std::string(1500000, 'x'));
+    struct row {
+        std::string cmdline;
+        const char *dir, *field;
+        int32_t count; // -1: no information
+    } rows[] = {
+        {host("d/X/big file.bin"), "D:\\X", "big file.bin", 3},
+        {host("c/SUB"), "C:\\SUB", "*.*", -1},
+        {host("c/SUB/NO.SUCH"), "C:\\SUB", "NO.SUCH", -1},
+        {"/proc/self/status", "C:\\", "*.*", -1}, // on no drive of the table
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.cmdline);
+        driver_reset();
+        ASSERT_EQ(dos_reset(("A=" + host("a") + ",removable;C=" + host("c") + ";D=" + host("d")).c_str(),
+                            host("c").c_str()), 1);
+        task = driver_start(WINMAIN, &module_resources, r.cmdline.c_str());
+        main = driver_main_window(task);
+        EXPECT_EQ(driver_text(control(8)), r.dir);
+        EXPECT_EQ(driver_text(control(0)), r.field);
+        EXPECT_EQ(driver_focus(), control(0));
+        if (r.count < 0) {
+            EXPECT_TRUE(file_info == nullptr || file_info->regular == 0);
+        } else {
+            ASSERT_NE(file_info, nullptr);
+            EXPECT_EQ(file_info->size, 1500000);
+            EXPECT_EQ(file_info->count, r.count);
+        }
+    }
+}
+
+// The main window's outer size and whether every text fits the control that
+// shows it, the way the user sees them.
+struct window_look {
+    int width, height;
+    bool texts_fit;
+};
+
+window_look look_of(HWND main)
+{
+    RECT outer;
+    GetWindowRect(main, &outer);
+    window_look look{outer.right - outer.left, outer.bottom - outer.top, true};
+    for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        std::string text = driver_text(child);
+        HDC hdc = GetDC(child);
+        SelectObject(hdc, (HGDIOBJ)SendMessage(child, WM_GETFONT, 0, 0L));
+        DWORD extent = GetTextExtent(hdc, text.c_str(), (int)text.size());
+        ReleaseDC(child, hdc);
+        RECT client;
+        GetClientRect(child, &client);
+        if (LOWORD(extent) > client.right || HIWORD(extent) > client.bottom)
+            look.texts_fit = false;
+    }
+    return look;
+}
+
+TEST_F(Start, TheWindowGrowsWithTheScale)
+{
+    retype(0, "C:\\SUB\\");
+    window_look normal = look_of(main);
+    EXPECT_TRUE(normal.texts_fit);
+    struct row {
+        const char *scale;
+        double factor;
+    } rows[] = {{"2", 2.0}, {"1.5", 1.5}, {"3", 3.0}, {"9", 1.0}, {"x", 1.0}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.scale);
+        driver_reset();
+        driver_scale(r.scale);
+        ASSERT_EQ(dos_reset(("C=" + host("c")).c_str(), host("c").c_str()), 1);
+        task = driver_start(WINMAIN, &module_resources);
+        main = driver_main_window(task);
+        retype(0, "C:\\SUB\\");
+        window_look scaled = look_of(main);
+        EXPECT_NEAR(scaled.width, normal.width * r.factor, normal.width * r.factor * 0.08);
+        EXPECT_NEAR(scaled.height, normal.height * r.factor, normal.height * r.factor * 0.08);
+        EXPECT_TRUE(scaled.texts_fit);
+        if (r.factor == 2.0) {
+            EXPECT_TRUE(driver_snapshot(main, ARTEFACT_DIR "/headless_main_scale_2.png"));
+        }
+    }
+    driver_reset();
+}
+
 using Panes = WkerfaTest;
 
 TEST_F(Panes, TypedPaths)
@@ -159,20 +246,36 @@ TEST_F(Panes, DoubleClicks)
     EXPECT_EQ(std::string(in_dir), "C:\\");
 }
 
-TEST_F(Panes, ADirectoryTooDeepForThePaneIsNotEntered)
+// The host's sizes: a directory of 150 characters is entered and shown
+// shortened in the middle within its text; a name of 255 bytes is taken
+// from the list, one byte more is refused with a message.
+TEST_F(Panes, HostSizedDirectoriesAndNames)
 {
-    std::string deep = "c/" + std::string(40, 'L') + "/" + std::string(40, 'M');
-    std::filesystem::create_directories(host(deep));
-    retype(0, "C:\\" + std::string(40, 'L') + "\\*.*");
-    ASSERT_TRUE(driver_dblclick_item(control(2), ("[" + std::string(40, 'M') + "]").c_str()));
-    EXPECT_EQ(std::string(in_dir), "C:\\" + std::string(40, 'L'));
-}
+    std::string first(70, 'L'), second(70, 'M'), name(255, 'N');
+    std::filesystem::create_directories(host("c/" + first + "/" + second));
+    write("c/" + first + "/" + second + "/" + name, "data");
+    retype(0, "C:\\" + first + "\\*.*");
+    ASSERT_TRUE(driver_dblclick_item(control(2), ("[" + second + "]").c_str()));
+    EXPECT_EQ(std::string(in_dir), "C:\\" + first + "\\" + second);
+    std::string shown = driver_text(control(8));
+    EXPECT_EQ(shown.substr(0, 6), "C:\\...");
+    EXPECT_EQ(shown.back(), 'M');
+    RECT room;
+    GetClientRect(control(8), &room);
+    EXPECT_LE(LOWORD(GetTextExtent(0, shown.c_str(), (int)shown.size())), room.right);
+    // Narrower than the list, scrolled sideways by the extent of its longest entry.
+    EXPECT_GT(SendMessage(control(2), LB_GETHORIZONTALEXTENT, 0, 0L), 250 * 5);
 
-TEST_F(Panes, ANameFieldTakesNoMoreThanAPaneHolds)
-{
-    retype(0, std::string(90, 'N'));
-    EXPECT_EQ(driver_text(control(0)), std::string(80, 'N'));
-    EXPECT_EQ(std::string(in_name), "*.*"); // no such file
+    ASSERT_TRUE(driver_dblclick_item(control(2), name.c_str()));
+    EXPECT_EQ(std::string(in_name), name);
+    ASSERT_NE(file_info, nullptr);
+    EXPECT_EQ(file_info->size, 4);
+
+    driver_on_modal([](const ModalRecord &) { return IDOK; });
+    retype(0, name + "X");
+    ASSERT_FALSE(driver_modals().empty());
+    EXPECT_EQ(driver_modals().back().text, "The name is too long:\n" + name + "X\n");
+    EXPECT_EQ(driver_text(control(0)), name + "X"); // what was typed stays
 }
 
 using Ring = WkerfaTest;
@@ -187,6 +290,36 @@ TEST_F(Ring, TabBothWays)
     EXPECT_EQ(driver_focus(), control(6));
     driver_key(VK_TAB, DRIVER_SHIFT);
     EXPECT_EQ(driver_focus(), control(5));
+}
+
+// A field reached by Tab or Shift+Tab is wholly selected, so typing
+// replaces its text; Enter in a list double-clicks the selected entry, and
+// Enter in a field presses Accept (here the error box of a pattern).
+TEST_F(Ring, TabSelectsEnterActs)
+{
+    driver_key(VK_TAB);
+    ASSERT_EQ(driver_focus(), control(1));
+    EXPECT_EQ(SendMessage(control(1), EM_GETSEL, 0, 0L), MAKELONG(0, 6));
+    driver_type("2048");
+    EXPECT_EQ(driver_text(control(1)), "2048");
+    driver_key(VK_TAB, DRIVER_SHIFT);
+    EXPECT_EQ(SendMessage(control(0), EM_GETSEL, 0, 0L), MAKELONG(0, 3));
+
+    driver_key(VK_TAB);
+    driver_key(VK_TAB); // the input list
+    ASSERT_TRUE(driver_click_item(control(2), "[SUB]"));
+    driver_key(VK_RETURN);
+    EXPECT_EQ(std::string(in_dir), "C:\\SUB");
+    EXPECT_EQ(driver_text(control(0)), "*.*");
+
+    driver_on_modal([](const ModalRecord &) { return IDOK; });
+    driver_key(VK_TAB, DRIVER_SHIFT);
+    driver_key(VK_TAB, DRIVER_SHIFT);
+    ASSERT_EQ(driver_focus(), control(0));
+    driver_key(VK_RETURN);
+    ASSERT_EQ(driver_modals().size(), 1u);
+    EXPECT_EQ(driver_modals()[0].template_name, "BadFilesBox");
+    EXPECT_EQ(max_chunk, 2048); // taken when the field was left
 }
 
 TEST_F(Ring, FocusComesBackToTheLastRingControl)

@@ -252,6 +252,9 @@ TEST_P(WhileBusy, TheSplitAndTheProgram)
     split("C:\\SUB\\", "DATA.BIN", "C:\\", "OUT", "100000");
     driver_on_peek(nullptr);
     EXPECT_EQ(acted, 1);
+    if (!row.ended) {
+        EXPECT_EQ(driver_focus(), control(5)); // back on Accept, which was clicked
+    }
     EXPECT_TRUE(driver_modals().empty());
     int totals = 0;
     for (const MessageRecord &m : driver_messages())
@@ -290,6 +293,20 @@ INSTANTIATE_TEST_SUITE_P(
     Inputs, WhileBusy,
     ::testing::Values(
         busy_row{"ProgressCancel", [](HWND) { driver_click(driver_find(6, progress_window)); }, 1, 0},
+        // The progress window's Cancel has the focus from the start: Escape
+        // presses it, and so does Space after a Tab that leads nowhere else.
+        busy_row{"ProgressEscape",
+                 [](HWND) {
+                     EXPECT_EQ(driver_focus(), driver_find(6, progress_window));
+                     driver_key(VK_ESCAPE);
+                 },
+                 1, 0},
+        busy_row{"ProgressTabSpace",
+                 [](HWND) {
+                     driver_key(VK_TAB);
+                     driver_key(VK_SPACE);
+                 },
+                 1, 0},
         busy_row{"SecondAccept", [](HWND main) { driver_click(driver_find(5, main)); }, 3, 0},
         busy_row{"MainCancel", [](HWND main) { driver_click(driver_find(6, main)); }, 1, 1},
         // The menu's own loop would need the task that the hook holds: the

@@ -1,0 +1,53 @@
+// The scale of everything the layer draws on a dense screen: fonts, the
+// metrics of frames, captions, bars and icons, and what is laid out from
+// them. Kept in halves (2 is 1, 3 is 1.5, 4 is 2) so that a one-pixel line
+// stays whole; chosen from the display's dots per inch unless the user
+// names one.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/win/gdi/gdi_internal.h"
+
+namespace gdi {
+
+namespace {
+
+int halves = 2;
+
+// Halves for a factor, rounded to the nearest; 0 for one out of range.
+int halves_of(double factor)
+{
+    if (!(factor >= 1.0 && factor <= 4.0))
+        return 0;
+    return (int)std::lround(factor * 2);
+}
+
+} // namespace
+
+void choose_scale(double dpi, const char *asked)
+{
+    int chosen = asked && *asked ? halves_of(std::strtod(asked, nullptr)) : 0;
+    if (!chosen)
+        chosen = dpi > 96.0 ? halves_of(std::min(dpi / 96.0, 4.0)) : 2;
+    halves = chosen;
+}
+
+int scale_halves()
+{
+    return halves;
+}
+
+int scaled(int pixels)
+{
+    return scaled_at(pixels, halves);
+}
+
+int scaled_at(int pixels, int at_halves)
+{
+    if (pixels <= 0)
+        return pixels;
+    return std::max(1, (pixels * at_halves + 1) / 2);
+}
+
+} // namespace gdi
