@@ -70,7 +70,9 @@ rm -f "$work/w"/PIECE.*
 sync
 (cd "$work/w" && KERFA_DRIVES="C=$work/w,fixed" exec "$wkerfa") &
 wkerfa_pid=$!
-window=$(timeout 10 xdotool search --sync --name '^Kerfa File$' | head -n 1 || true)
+# Only a mapped window takes the focus (X_SetInputFocus answers BadMatch for
+# one not yet mapped), so the search waits for the window to be visible.
+window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Kerfa File$' | head -n 1 || true)
 [ -n "$window" ] || { echo "Xvfb run: wkerfa opened no X window" >&2; exit 1; }
 xdotool windowfocus --sync "$window"
 # Focus starts in the input name field; the ring goes on to the chunk-size

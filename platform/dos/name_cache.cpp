@@ -1,41 +1,147 @@
-// Case-insensitive name indexes of a few recently used host directories.
+// Case-insensitive name indexes of a few recently used host directories,
+// small enough for a directory of tens of thousands of pieces. Most of its
+// names are in one case, all lower or all upper: such a name is kept only as
+// a 30-bit tag of its folded form and the case it is in, and given back by
+// rebuilding it from the name looked up, checked against the directory (two
+// names may share a tag; then the directory is read for the one asked). A
+// name in mixed case is kept whole, in one block of names.
 #include "platform/dos/name_cache.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 namespace {
+
+// The case a whole name is in.
+constexpr uint32_t IN_LOWER = 1, IN_UPPER = 2;
 
 struct directory_index {
     dev_t dev = 0;
     ino_t ino = 0;
     struct timespec mtime = {};
-    // Folded name to the first host name, in byte order, that folds to it.
-    std::unordered_map<std::string, std::string> names;
+    // Open addressing, 0 for a free slot. cased holds tag << 2 | IN_LOWER or
+    // IN_UPPER, the case of the first name in byte order that folds to tag.
+    std::vector<uint32_t> cased;
+    uint32_t cased_used = 0;
+    // mixed holds 1 + the offset in names of the first mixed-case name, in
+    // byte order, for each folded name.
+    std::vector<uint32_t> mixed;
+    uint32_t mixed_used = 0;
+    std::string names; // the mixed-case names, each ended by a zero byte
 };
 
 // Few directories are in use at once: both panes and the output's.
 constexpr size_t MOST_DIRECTORIES = 16;
+constexpr uint32_t FIRST_SLOTS = 64;
 std::map<std::string, directory_index> indexes;
 
-std::string folded(const std::string &name)
+// name with its ASCII letters from first to last put in the other case.
+std::string recased(const std::string &name, char first, char last)
 {
     std::string out = name;
     for (char &c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = (char)(c - 'A' + 'a');
+        if (c >= first && c <= last)
+            c = (char)(c ^ 0x20);
     return out;
+}
+
+std::string folded(const std::string &name)
+{
+    return recased(name, 'A', 'Z');
+}
+
+std::string upper(const std::string &name)
+{
+    return recased(name, 'a', 'z');
+}
+
+// FNV-1a of the folded name; its top 30 bits are the tag, which also picks
+// the slot, so a table grows without the names.
+uint32_t tag_of(const std::string &folded_name)
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char c : folded_name) {
+        hash ^= c;
+        hash *= 0x100000001b3ull;
+    }
+    return (uint32_t)(hash >> 34);
+}
+
+// The slot of tag in table: the one holding it (as found by same), else the
+// free one where it goes.
+template <typename Same> size_t slot_of(const std::vector<uint32_t> &table, uint32_t tag, Same same)
+{
+    size_t mask = table.size() - 1;
+    size_t i = tag & mask;
+    while (table[i] && !same(table[i]))
+        i = (i + 1) & mask;
+    return i;
+}
+
+// Makes room for one more entry, keeping a quarter of the slots free.
+template <typename TagOf> void make_room(std::vector<uint32_t> &table, uint32_t used, TagOf tag_of_entry)
+{
+    if (!table.empty() && (size_t)(used + 1) * 4 <= table.size() * 3)
+        return;
+    std::vector<uint32_t> old;
+    old.swap(table);
+    table.assign(old.empty() ? FIRST_SLOTS : old.size() * 2, 0);
+    for (uint32_t entry : old)
+        if (entry)
+            table[slot_of(table, tag_of_entry(entry), [](uint32_t) { return false; })] = entry;
+}
+
+const char *mixed_name(const directory_index &index, uint32_t entry)
+{
+    return index.names.c_str() + (entry - 1);
+}
+
+size_t mixed_slot(const directory_index &index, const std::string &folded_name)
+{
+    return slot_of(index.mixed, tag_of(folded_name),
+                   [&](uint32_t entry) { return folded(mixed_name(index, entry)) == folded_name; });
+}
+
+size_t cased_slot(const directory_index &index, uint32_t tag)
+{
+    return slot_of(index.cased, tag, [tag](uint32_t entry) { return entry >> 2 == tag; });
+}
+
+void add_mixed(directory_index &index, const std::string &name, const std::string &folded_name)
+{
+    make_room(index.mixed, index.mixed_used,
+              [&index](uint32_t entry) { return tag_of(folded(mixed_name(index, entry))); });
+    size_t i = mixed_slot(index, folded_name);
+    if (index.mixed[i] && name >= mixed_name(index, index.mixed[i]))
+        return;
+    if (!index.mixed[i])
+        index.mixed_used++;
+    index.mixed[i] = (uint32_t)index.names.size() + 1;
+    index.names += name;
+    index.names += '\0';
 }
 
 void add_name(directory_index &index, const std::string &name)
 {
-    auto [place, added] = index.names.emplace(folded(name), name);
-    if (!added && name < place->second)
-        place->second = name;
+    std::string folded_name = folded(name);
+    uint32_t form = name == folded_name ? IN_LOWER : name == upper(name) ? IN_UPPER : 0;
+    if (!form) {
+        add_mixed(index, name, folded_name);
+        return;
+    }
+    make_room(index.cased, index.cased_used, [](uint32_t entry) { return entry >> 2; });
+    uint32_t tag = tag_of(folded_name);
+    size_t i = cased_slot(index, tag);
+    if (!index.cased[i])
+        index.cased_used++;
+    // Upper case comes first in byte order.
+    if (!index.cased[i] || form == IN_UPPER)
+        index.cased[i] = tag << 2 | form;
 }
 
 int same_state(const directory_index &index, const struct stat &st)
@@ -68,7 +174,7 @@ directory_index *current_index(const std::string &dir)
     if (found == indexes.end() && indexes.size() >= MOST_DIRECTORIES)
         indexes.clear();
     directory_index &index = indexes[dir];
-    index.names.clear();
+    index = directory_index();
     take_state(index, st);
     while (dirent *e = readdir(d))
         add_name(index, e->d_name);
@@ -76,15 +182,55 @@ directory_index *current_index(const std::string &dir)
     return &index;
 }
 
+std::string in_dir(const std::string &dir, const std::string &name)
+{
+    return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+// The first name in dir, in byte order, that folds to folded_name, read from
+// the directory itself; name when there is none.
+std::string read_for(const std::string &dir, const std::string &folded_name, const std::string &name)
+{
+    DIR *d = opendir(dir.c_str());
+    if (!d)
+        return name;
+    std::string best;
+    while (dirent *e = readdir(d))
+        if (folded(e->d_name) == folded_name && (best.empty() || e->d_name < best))
+            best = e->d_name;
+    closedir(d);
+    return best.empty() ? name : best;
+}
+
+// The name rebuilt in the case its tag says, when the directory holds it;
+// else the directory's answer.
+std::string checked(const std::string &dir, const std::string &candidate, const std::string &folded_name,
+                    const std::string &name)
+{
+    struct stat st;
+    if (lstat(in_dir(dir, candidate).c_str(), &st) == 0)
+        return candidate;
+    return read_for(dir, folded_name, name);
+}
+
 } // namespace
 
 std::string name_cache_find(const std::string &dir, const std::string &name)
 {
-    directory_index *index = current_index(dir.empty() ? "/" : dir);
+    std::string where = dir.empty() ? "/" : dir;
+    directory_index *index = current_index(where);
     if (!index)
         return name;
-    auto found = index->names.find(folded(name));
-    return found == index->names.end() ? name : found->second;
+    std::string folded_name = folded(name);
+    uint32_t cased = index->cased.empty() ? 0 : index->cased[cased_slot(*index, tag_of(folded_name))];
+    if (cased & IN_UPPER)
+        return checked(where, upper(name), folded_name, name);
+    uint32_t mixed = index->mixed.empty() ? 0 : index->mixed[mixed_slot(*index, folded_name)];
+    if (mixed)
+        return mixed_name(*index, mixed);
+    if (cased & IN_LOWER)
+        return checked(where, folded_name, folded_name, name);
+    return name;
 }
 
 void name_cache_created(const std::string &path)

@@ -45,6 +45,19 @@ FILE *rtl_fopen(const char *name, const char *mode)
     return stream;
 }
 
+int rtl_open(const char *name, int flags, mode_t mode)
+{
+    std::string host = host_name(name);
+    if (host.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    int fd = open(host.c_str(), flags | O_CLOEXEC, mode);
+    if (fd >= 0 && rtl_dos_paths && (flags & O_CREAT))
+        name_cache_created(host);
+    return fd;
+}
+
 int rtl_chmod(const char *name, mode_t mode)
 {
     std::string host = host_name(name);

@@ -12,6 +12,8 @@ extern int rtl_dos_paths;
 
 int rtl_stat(const char *name, struct stat *st);
 FILE *rtl_fopen(const char *name, const char *mode);
+// open(2) on a name: a descriptor, or -1 with errno set.
+int rtl_open(const char *name, int flags, mode_t mode);
 int rtl_chmod(const char *name, mode_t mode);
 int rtl_remove(const char *name);
 

@@ -2,6 +2,7 @@
 // their DOS form, path mapping without regard to case, the removable-media
 // query, wildcard matching and LB_DIR listings.
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -157,6 +158,67 @@ TEST_F(DosTest, NameLookupsFollowTheDirectory)
     ASSERT_NE(made, nullptr);
     std::fclose(made);
     EXPECT_EQ(dos_to_host("C:\\MADE.001"), (root / "made.001").string());
+}
+
+// Where several host names fold to the one looked up, the first in byte
+// order is taken: all upper case before mixed before all lower case.
+TEST_F(DosTest, NameLookupsTakeTheFirstOfSeveralCases)
+{
+    struct Case {
+        std::vector<const char *> names;
+        const char *host;
+    };
+    const Case cases[] = {
+        {{"piece.001"}, "piece.001"},
+        {{"PIECE.001"}, "PIECE.001"},
+        {{"Piece.001"}, "Piece.001"},
+        {{"piece.001", "Piece.001"}, "Piece.001"},
+        {{"piece.001", "PIECE.001", "Piece.001", "pIECE.001"}, "PIECE.001"},
+        {{"pIece.001", "piEce.001"}, "pIece.001"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        fs::path dir = root / ("cases" + std::to_string(n++));
+        fs::create_directory(dir);
+        for (const char *name : c.names)
+            std::ofstream(dir / name) << name;
+        SCOPED_TRACE(dir.filename().string() + " " + c.host);
+        std::string dos = "C:\\" + dir.filename().string() + "\\pIeCe.001";
+        EXPECT_EQ(dos_to_host(dos.c_str()), (dir / c.host).string());
+    }
+}
+
+// A directory of thousands of pieces, in lower, upper and mixed case, some
+// made by this process after the index was read: each is found from a name
+// in another case, and a name that is not there stays as written.
+TEST_F(DosTest, NameLookupsInAFolderOfThousands)
+{
+    fs::create_directory(root / "many");
+    auto name_of = [](int i) {
+        std::string number = std::to_string(i);
+        return i % 3 == 0 ? "low." + number : i % 3 == 1 ? "HIGH." + number : "Mixed." + number;
+    };
+    auto swapped = [](std::string name) {
+        for (char &c : name)
+            c = std::islower((unsigned char)c) ? (char)std::toupper((unsigned char)c) : (char)std::tolower((unsigned char)c);
+        return name;
+    };
+    const int old_files = 3000, new_files = 3000;
+    for (int i = 0; i < old_files; i++)
+        std::ofstream(root / "many" / name_of(i));
+    EXPECT_EQ(dos_to_host("C:\\MANY\\NONE.TXT"), (root / "many" / "NONE.TXT").string());
+    rtl_dos_paths = 1;
+    for (int i = old_files; i < old_files + new_files; i++) {
+        FILE *made = rtl_fopen(("C:\\many\\" + name_of(i)).c_str(), "wb");
+        ASSERT_NE(made, nullptr);
+        std::fclose(made);
+    }
+    rtl_dos_paths = 0;
+    for (int i = 0; i < old_files + new_files; i++) {
+        std::string dos = "C:\\MANY\\" + swapped(name_of(i));
+        ASSERT_EQ(dos_to_host(dos.c_str()), (root / "many" / name_of(i)).string()) << dos;
+    }
+    EXPECT_EQ(dos_to_host("C:\\MANY\\low.x"), (root / "many" / "low.x").string());
 }
 
 TEST_F(DosTest, RemovableMediaQuery)

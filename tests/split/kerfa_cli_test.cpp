@@ -191,6 +191,49 @@ TEST_F(KerfaRun, InputGoneShortWhileWaiting)
         << "the piece should hold its header and nothing more";
 }
 
+// The input cut short at a later prompt, after the first piece was copied
+// from it: the bytes the split had already seen are gone beneath it, and the
+// read fails as at the end of the file instead of ending the program. Small
+// and large inputs, so the cut falls inside the part already looked at.
+TEST_F(KerfaRun, InputCutShortAfterTheFirstPiece)
+{
+    bytes big(3000000);
+    for (size_t i = 0; i < big.size(); i++)
+        big[i] = (uint8_t)(i * 7 + i / 4093);
+    make_input(dir / "bigfile1", big);
+    inputs = snapshot();
+
+    const struct {
+        std::string input;
+        bytes data;
+        std::string size;
+        uint32_t d;
+        std::string out;
+    } cases[] = {
+        {"abcdefgh", text_bytes(FOX), "100", 16, sizes(41, 3)},
+        {"bigfile1", big, "1000000", 999916, sizes(3000000, 4)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.input);
+        std::string input = dir / c.input;
+        test_process::result r = run_kerfa(
+            dir, {c.input, "p", c.size, "/P"},
+            {{"<A><return> to abort.\n", "\n"},
+             {"<A><return> to abort.\n", "\n", [&] { EXPECT_EQ(0, truncate(input.c_str(), 0)); }}});
+        EXPECT_EQ(c.out + prompt("p.001") + prompt("p.002") + "Input length = 0\n", r.out);
+        EXPECT_EQ(20, r.status);
+        auto expected = expected_set(c.input, c.data, "p", c.d);
+        EXPECT_TRUE(expected[0].second == test_files::read_file(dir / "p.001"));
+        bytes second = expected[1].second;
+        EXPECT_EQ(bytes(second.begin(), second.begin() + 72), test_files::read_file(dir / "p.002"))
+            << "the second piece should hold its header and nothing more";
+        fs::remove(dir / "p.001");
+        fs::remove(dir / "p.002");
+        make_input(input, c.data);
+    }
+    EXPECT_EQ(std::vector<std::string>{}, new_files());
+}
+
 // A pipe has no size to cut by: refused before anything is written.
 TEST_F(KerfaRun, PipeIsNoInput)
 {

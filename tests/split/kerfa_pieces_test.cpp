@@ -5,6 +5,7 @@
 #include <random>
 #include <unistd.h>
 
+#include "format/input_map.h"
 #include "tests/split/kerfa_support.h"
 
 namespace {
@@ -140,9 +141,13 @@ const set_case SET_CASES[] = {
     {"7-character name, 1 byte left", "bigfil7", 1833, "1000", 916, {1000, 1000, 86}},
     {"one piece smaller than D", "bigfile8", 500, "1000", 916, {584}},
     {"D larger than the transfer buffer", "bigfile8", 100000, "70000", 69916, {70000, 30168}},
+    {"pieces of two write blocks and more, the last odd", "bigfile8", 5000001, "2100001", 2099916,
+     {2100000, 2100000, 800254}},
+    {"D of exactly one write block", "bigfile8", 2097155, "1048660", 1048576, {1048660, 1048660, 88}},
 };
 
-TEST(KerfaPieces, Sets)
+// Every set of the table, piece by piece.
+void check_sets()
 {
     for (const set_case &c : SET_CASES) {
         SCOPED_TRACE(c.name);
@@ -165,6 +170,20 @@ TEST(KerfaPieces, Sets)
         EXPECT_EQ(names, files_in(dir));
     }
 }
+
+TEST(KerfaPieces, Sets)
+{
+    check_sets();
+}
+
+// The same pieces where the input cannot be mapped: read through its stream.
+TEST(KerfaPieces, SetsReadPlainly)
+{
+    ASSERT_EQ(0, setenv(NO_MAP_SEAM, "1", 1));
+    check_sets();
+    unsetenv(NO_MAP_SEAM);
+}
+
 
 // 1000 pieces and more: the thousandth is p.1000 and carries unit number 999.
 TEST(KerfaPieces, ThousandsOfPieces)

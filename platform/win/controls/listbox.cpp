@@ -7,6 +7,7 @@
 // (LB_SETHORIZONTALEXTENT) Left and Right scroll the entries sideways.
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 
 #include "platform/dos/dos_dir.h"
 #include "platform/win/controls/controls.h"
@@ -414,6 +415,14 @@ LRESULT listbox_dir(HWND hwnd, WPARAM attributes, LPARAM lParam)
     if (dos_dir_list(pattern ? pattern : "*.*", attributes, entries) < 0)
         return LB_ERR;
     ListState *s = state(hwnd);
+    // In the list's own order each entry goes after the last, where a
+    // directory's order would move every entry behind it, for each entry.
+    if (s->list.sorted)
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const std::string &a, const std::string &b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+    // One block for all of them: a list that grows by doubling holds two
+    // copies of itself while it moves.
+    s->list.items.reserve(std::min(s->list.items.size() + entries.size(), (size_t)0x7FFF));
     LRESULT last = LB_ERR;
     for (const std::string &e : entries) {
         if (s->list.count() >= 0x7FFF)
