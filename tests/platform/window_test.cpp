@@ -277,3 +277,51 @@ TEST_F(WindowTest, PointerTokensLiveExactlyAsLongAsTheirCall)
 }
 
 } // namespace
+
+// The desktop iconifies the window and opens it again: the program hears
+// WM_SIZE both ways, IsIconic follows, and the restored window is painted.
+// The minimise command of its own menu makes it an icon the same way.
+TEST_F(WindowTest, IconicStateFollowsTheDisplay)
+{
+    std::vector<std::pair<WPARAM, LPARAM>> sizes;
+    int paints = 0;
+    start(nullptr, [&](HWND, UINT m, WPARAM w, LPARAM l, LRESULT *) {
+        if (m == WM_SIZE)
+            sizes.emplace_back(w, l);
+        if (m == WM_PAINT)
+            paints++;
+        return false;
+    });
+    HWND main = driver_main_window(task);
+    driver_pump();
+    display::Headless *h = nullptr;
+    ASSERT_TRUE(system_headless(&h));
+    RECT client;
+    GetClientRect(main, &client);
+    auto report = [&](display::EventType type) {
+        display::Event e;
+        e.type = type;
+        e.surface = window_of(main)->display_id;
+        h->inject(e);
+        driver_pump();
+    };
+    sizes.clear();
+    paints = 0;
+    report(display::EventType::iconified);
+    EXPECT_TRUE(IsIconic(main));
+    report(display::EventType::iconified); // a second sign of the same change
+    report(display::EventType::restored);
+    EXPECT_FALSE(IsIconic(main));
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(sizes[0].first, (WPARAM)SIZE_MINIMIZED);
+    EXPECT_EQ(sizes[1].first, (WPARAM)SIZE_RESTORED);
+    EXPECT_EQ(sizes[1].second, MAKELONG(client.right, client.bottom));
+    EXPECT_GT(paints, 0);
+
+    PostMessage(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    driver_pump();
+    EXPECT_TRUE(IsIconic(main));
+    report(display::EventType::restored);
+    EXPECT_FALSE(IsIconic(main));
+    EXPECT_EQ(sizes.size(), 4u);
+}

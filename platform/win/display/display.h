@@ -40,6 +40,8 @@ enum class EventType {
     focus_out,
     moved,        // the window manager moved the window: x, y its new screen position
     wheel,        // the wheel turned by `notches` (away from the user positive) over x, y
+    iconified,    // the window became an icon (the window manager's, or the display's own)
+    restored,     // the icon was opened again: the window is back on screen
 };
 
 // The desktop's text selections.
@@ -103,7 +105,8 @@ public:
     // Before the window is first shown.
     virtual void set_hints(int, const WindowHints &) {}
     // The window becomes an icon: the window manager's, or, with none, a
-    // small window of the display's own whose click brings it back.
+    // small window of the display's own whose click brings it back. Either
+    // way the display reports iconified, and restored when it comes back.
     virtual void iconify(int) {}
     virtual void show(int id, bool visible) = 0;
     // Input focus to this window (when the layer activates it).

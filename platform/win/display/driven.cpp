@@ -57,6 +57,7 @@ public:
     }
     void set_title(int id, const char *title) override { inner_->set_title(id, title); }
     void show(int id, bool visible) override { inner_->show(id, visible); }
+    void iconify(int id) override { inner_->iconify(id); }
     void raise_and_focus(int id) override { inner_->raise_and_focus(id); }
     void present(int id, const display::Rect &changed) override { inner_->present(id, changed); }
     void flush() override {}

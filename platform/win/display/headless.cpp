@@ -22,6 +22,14 @@ public:
     void surface_changed(int, const Surface *, int, int) override {}
     void set_title(int, const char *) override {}
     void show(int, bool) override {}
+    // Only the test driver opens the icon again (a restored event).
+    void iconify(int id) override
+    {
+        Event e;
+        e.type = EventType::iconified;
+        e.surface = id;
+        inject(e);
+    }
     void raise_and_focus(int) override {}
     void present(int, const Rect &) override {}
     void flush() override {}

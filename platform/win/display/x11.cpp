@@ -53,6 +53,7 @@ struct XSurface {
     bool converted = false; // the image has pixels of its own, in the visual's format
     Rect dirty{0, 0, 0, 0};
     bool mapped = false;
+    bool iconic = false; // an icon, the window manager's or our own
     XIC ic = nullptr; // the input method's context, when there is one
     // Where the layer has the window (the surface's top left on the screen).
     int x = 0, y = 0;
@@ -221,7 +222,7 @@ public:
         a.background_pixel = 0xC0C0C0;
         a.override_redirect = decorated ? False : True;
         a.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                       PointerMotionMask | StructureNotifyMask | FocusChangeMask;
+                       PointerMotionMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
         Window w = XCreateWindow(dpy_, RootWindow(dpy_, screen_), x, y, (unsigned)std::max(1, surface->width),
                                  (unsigned)std::max(1, surface->height), 0, CopyFromParent, InputOutput,
                                  CopyFromParent, CWBackPixel | CWOverrideRedirect | CWEventMask, &a);
@@ -300,6 +301,7 @@ public:
             XUnmapWindow(dpy_, s->window);
             s->mapped = false;
             make_icon_window(*s);
+            notice(id, *s, true);
         }
         XFlush(dpy_);
     }
@@ -316,6 +318,7 @@ public:
             XUnmapWindow(dpy_, s->window);
         }
         s->mapped = visible;
+        s->iconic = false;
         XFlush(dpy_);
     }
 
@@ -410,7 +413,7 @@ private:
     Window selection_window_ = 0;
     Atom clipboard_atom_ = 0, utf8_atom_ = 0, targets_atom_ = 0, incoming_atom_ = 0;
     std::string owned_[2];     // the text of each selection while this program owns it
-    std::deque<Event> typed_;  // characters of one input-method commit after its first
+    std::deque<Event> typed_;  // characters of one input-method commit after its first, and notices
     int screen_ = 0;
     Visual *visual_ = nullptr;
     int depth_ = 24;
@@ -483,6 +486,53 @@ private:
         hints.min_height = hints.max_height = h;
         XSetWMNormalHints(dpy_, s.window, &hints);
         XMoveResizeWindow(dpy_, s.window, s.x + c.left, s.y + c.top, (unsigned)w, (unsigned)h);
+    }
+
+    // The window became an icon or came back from one: the layer hears of
+    // it once, whichever of the manager's signs came first.
+    void notice(int id, XSurface &s, bool iconic)
+    {
+        if (s.iconic == iconic)
+            return;
+        s.iconic = iconic;
+        if (!iconic)
+            s.dirty = {0, 0, s.surface->width, s.surface->height};
+        Event e;
+        e.type = iconic ? EventType::iconified : EventType::restored;
+        e.surface = id;
+        e.time = now();
+        typed_.push_back(e);
+    }
+
+    // The window manager unmaps a window it iconifies (one the layer did
+    // not hide itself) and maps it again when it is opened; a manager that
+    // keeps icons mapped says so in WM_STATE (1 normal, 3 iconic).
+    void mapping_changed(const XEvent &x, int id)
+    {
+        XSurface *s = find(id);
+        if (!s || x.xany.window != s->window)
+            return;
+        if (x.type == UnmapNotify && s->mapped) {
+            s->mapped = false;
+            notice(id, *s, true);
+        } else if (x.type == MapNotify && s->iconic) {
+            s->mapped = true;
+            notice(id, *s, false);
+        } else if (x.type == PropertyNotify && x.xproperty.atom == atom("WM_STATE")) {
+            Atom type;
+            int format;
+            unsigned long count = 0, after;
+            unsigned char *data = nullptr;
+            if (XGetWindowProperty(dpy_, s->window, x.xproperty.atom, 0, 2, False, AnyPropertyType, &type, &format,
+                                   &count, &after, &data) == Success &&
+                data && format == 32 && count >= 1) {
+                long state = reinterpret_cast<long *>(data)[0];
+                if (state == 3 || (state == 1 && s->mapped))
+                    notice(id, *s, state == 3);
+            }
+            if (data)
+                XFree(data);
+        }
     }
 
     // The window moved: the layer hears of the surface's new place.
@@ -819,6 +869,7 @@ private:
                 XMapRaised(dpy_, s.window);
                 s.mapped = true;
                 s.dirty = {0, 0, s.surface->width, s.surface->height};
+                notice(id, s, false);
             }
             return true;
         }
@@ -914,6 +965,11 @@ private:
             }
             if (translate(x, event))
                 return true;
+            if (!typed_.empty()) {
+                *event = typed_.front();
+                typed_.pop_front();
+                return true;
+            }
         }
         return false;
     }
@@ -954,6 +1010,11 @@ private:
             return true;
         case ConfigureNotify:
             return configured(x.xconfigure, e);
+        case UnmapNotify:
+        case MapNotify:
+        case PropertyNotify:
+            mapping_changed(x, e->surface);
+            return false;
         case FocusIn:
         case FocusOut:
             if (XSurface *s = find(e->surface); s && s->ic)

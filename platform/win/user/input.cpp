@@ -258,6 +258,32 @@ void key_event(const display::Event &e)
     queue_input(target, m, (WPARAM)vk, (LPARAM)l, e);
 }
 
+// The window became an icon or came back: WS_MINIMIZE tells IsIconic, the
+// program hears WM_SIZE in its queue (as it hears the close box), and a
+// restored window is painted again, frame and children.
+void iconic_changed(Window *top, bool iconic, uint32_t time)
+{
+    if (!top->task || iconic == ((top->style & WS_MINIMIZE) != 0))
+        return;
+    MSG m{};
+    m.hwnd = top->handle;
+    m.message = WM_SIZE;
+    m.time = time;
+    if (iconic) {
+        top->style |= WS_MINIMIZE;
+        m.wParam = SIZE_MINIMIZED;
+    } else {
+        top->style &= ~WS_MINIMIZE;
+        RECT rc;
+        GetClientRect(top->handle, &rc);
+        m.wParam = SIZE_RESTORED;
+        m.lParam = MAKELONG(rc.right, rc.bottom);
+        top->frame = true;
+        invalidate_uncovered(top, &rc, 0);
+    }
+    top->task->input.push_back(m);
+}
+
 } // namespace
 
 // Turns one display event into messages.
@@ -296,6 +322,11 @@ void process_event(const display::Event &e)
     case display::EventType::expose:
         if (Window *top = top_by_display(e.surface))
             d->present(top->display_id, {e.x, e.y, e.x + e.width, e.y + e.height});
+        break;
+    case display::EventType::iconified:
+    case display::EventType::restored:
+        if (Window *top = top_by_display(e.surface))
+            iconic_changed(top, e.type == display::EventType::iconified, e.time);
         break;
     case display::EventType::moved:
         if (Window *top = top_by_display(e.surface)) {

@@ -42,8 +42,9 @@ DWORD popup_opened = 0;
 HWND bar_owner = 0;
 int bar_entry = -1;
 
-// The system menu of every window with WS_SYSMENU: Close works, the rest
-// is shown grey as a program that cannot be moved or sized has it.
+// The system menu of every window with WS_SYSMENU: Close works, and
+// Minimize where the window has a minimise box; the rest is shown grey as a
+// program that cannot be moved or sized has it.
 const MENUITEMDEF system_items[] = {
     {"&Restore", 0xF120, MF_GRAYED, nullptr},   {"&Move", 0xF010, MF_GRAYED, nullptr},
     {"&Size", 0xF000, MF_GRAYED, nullptr},      {"Mi&nimize", 0xF020, MF_GRAYED, nullptr},
@@ -647,6 +648,7 @@ void menu_system(Window *w)
         return;
     if (!menu_of(system_menu))
         system_menu = build(system_items);
+    EnableMenuItem(system_menu, SC_MINIMIZE, MF_BYCOMMAND | ((w->style & WS_MINIMIZEBOX) ? MF_ENABLED : MF_GRAYED));
     int l, t, r, b;
     client_insets(w, &l, &t, &r, &b);
     int caption = (w->style & WS_CAPTION) == WS_CAPTION ? GetSystemMetrics(SM_CYCAPTION) : 0;

@@ -553,6 +553,12 @@ BOOL ShowWindow(HWND hwnd, int cmd_show)
     return was;
 }
 
+BOOL IsIconic(HWND hwnd)
+{
+    Window *w = window_of(hwnd);
+    return w && (w->style & WS_MINIMIZE);
+}
+
 BOOL IsWindowVisible(HWND hwnd)
 {
     Window *w = window_of(hwnd);
