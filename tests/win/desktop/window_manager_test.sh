@@ -4,7 +4,7 @@
 # manager's view of the main window (xprop: WM_CLASS, _NET_WM_NAME,
 # _NET_WM_PID, WM_CLIENT_MACHINE, _NET_WM_ICON at every size, fixed size),
 # exactly one title bar (the top rows of our window hold no caption of our
-# own), and a dialog or message box transient for the main window, of the
+# own), minimise through the manager and back (painted as before), and a dialog or message box transient for the main window, of the
 # dialog type, inside the screen and centred on its owner. Then the scale:
 # at 192 dpi (Xft.dpi or the screen's density) the main window is twice as
 # large, at an Xft.dpi of 144 one and a half times. Screenshots are kept.
@@ -14,7 +14,7 @@
 set -euo pipefail
 
 wkerfa="$(realpath "$1")" wmendra="$(realpath "$2")" kerfa="$(realpath "$3")" artefacts="$(realpath -m "$4")"
-for tool in Xvfb openbox xdotool xprop xwininfo xrdb import convert; do
+for tool in Xvfb openbox xdotool xprop xwininfo xrdb import convert compare; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 mkdir -p "$artefacts"
@@ -65,6 +65,22 @@ check_program() {
   width="$(xwininfo -id "$main" | sed -n 's/^ *Width: //p')"
   [ "$(count_colour "$artefacts/${program}_managed.png" "${width}x20+0+0" 'rgb(0,0,128)')" = 0 ] ||
     fail "$program: a caption of our own under the manager's"
+
+  # Minimised through the manager the window is an icon; opened again it
+  # is all there, as it was before.
+  xdotool windowminimize --sync "$main" 2>/dev/null || fail "$program: cannot be minimised"
+  sleep 0.3
+  xprop -id "$main" WM_STATE | grep -q 'window state: Iconic' || fail "$program: not an icon after minimise"
+  xdotool windowactivate --sync "$main" 2>/dev/null || fail "$program: cannot be opened again"
+  sleep 0.5
+  xprop -id "$main" WM_STATE | grep -q 'window state: Normal' || fail "$program: not restored"
+  if import -window "$main" "$artefacts/${program}_restored.png"; then
+    local changed
+    changed="$(compare -metric AE "$artefacts/${program}_managed.png" "$artefacts/${program}_restored.png" null: 2>&1 || true)"
+    [ "${changed%% *}" -le 100 ] 2>/dev/null || fail "$program: not painted again after restore ($changed pixels differ)"
+  else
+    fail "$program: no screenshot after restore"
+  fi
 
   # A report: its box belongs to the main window, is a dialog, lies on the
   # screen and is centred on the main window.
