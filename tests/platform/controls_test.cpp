@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/dos/dos.h"
+#include "platform/win/user/user_internal.h"
 #include "tests/platform/test_program.h"
 
 using namespace test_program;
@@ -196,6 +197,80 @@ TEST_F(ControlsTest, ScrollBarScrollsTheList)
     EXPECT_EQ(driver_list_selection(list), LB_ERR); // scrolling selects nothing
 }
 
+// With WS_HSCROLL the bar shows below the rows only while the extent is
+// wider than the list; its arrows, track and thumb scroll the entries
+// sideways, and the rows above it stay whole.
+TEST_F(ControlsTest, HorizontalBarShowsForLongEntriesAndScrolls)
+{
+    const std::string long_name(60, 'W');
+    HWND wide = 0, narrow = 0;
+    start_with([&](HWND hwnd) {
+        wide = child(hwnd, "listbox", "", WS_BORDER | WS_HSCROLL, 2, 10, 10, 160, 100);
+        narrow = child(hwnd, "listbox", "", WS_BORDER | WS_HSCROLL, 3, 180, 10, 160, 100);
+        SendMessage(wide, LB_ADDSTRING, 0, long_name.c_str());
+        SendMessage(wide, LB_SETHORIZONTALEXTENT, LOWORD(GetTextExtent(0, long_name.c_str(), 60)) + 4, 0);
+        SendMessage(narrow, LB_ADDSTRING, 0, "short");
+        SendMessage(narrow, LB_SETHORIZONTALEXTENT, LOWORD(GetTextExtent(0, "short", 5)) + 4, 0);
+    });
+    driver_pump();
+    const int bar = GetSystemMetrics(SM_CYHSCROLL), arrow = GetSystemMetrics(SM_CXHSCROLL);
+    const int ih = HIWORD(GetTextExtent(0, "X", 1)), step = LOWORD(GetTextExtent(0, "X", 1));
+    RECT wc, nc;
+    GetClientRect(wide, &wc);
+    GetClientRect(narrow, &nc);
+    EXPECT_EQ(wc.bottom % ih, 0);
+    EXPECT_EQ(nc.bottom, wc.bottom + bar);
+    // The same spot, in the track near the right arrow: the bar's grey in
+    // the wide list, the list's own background in the narrow one.
+    int track_x = wc.right - arrow - arrow / 2, bar_y = wc.bottom + bar / 2;
+    EXPECT_EQ(driver_pixel(wide, track_x, bar_y), GetSysColor(COLOR_SCROLLBAR));
+    EXPECT_EQ(driver_pixel(narrow, track_x, bar_y), GetSysColor(COLOR_WINDOW));
+    int max = 0, min = 0;
+    GetScrollRange(wide, SB_HORZ, &min, &max);
+    EXPECT_EQ(max, (int)SendMessage(wide, LB_GETHORIZONTALEXTENT, 0, 0) - wc.right);
+
+    driver_click_at(wide, wc.right - arrow / 2, bar_y); // the right arrow
+    EXPECT_EQ(GetScrollPos(wide, SB_HORZ), step);
+    driver_click_at(wide, track_x, bar_y); // the track right of the thumb: a page
+    EXPECT_EQ(GetScrollPos(wide, SB_HORZ), std::min(max, step + (int)wc.right - step));
+    driver_click_at(wide, arrow / 2, bar_y); // the left arrow
+    EXPECT_EQ(GetScrollPos(wide, SB_HORZ), std::min(max, (int)wc.right) - step);
+
+    // The thumb dragged to the far right end, and the list closed in the
+    // middle of a drag: the drag ends without a window to scroll.
+    display::Headless *h = nullptr;
+    ASSERT_TRUE(system_headless(&h));
+    auto mouse = [&](HWND list, display::EventType type, int x, int y) {
+        display::Rect c = surface_client(window_of(list));
+        display::Event e;
+        e.type = type;
+        e.surface = window_of(driver_main_window(task))->display_id;
+        e.x = c.left + x;
+        e.y = c.top + y;
+        e.button = 1;
+        h->inject(e);
+        driver_pump();
+    };
+    SendMessage(wide, WM_HSCROLL, SB_THUMBPOSITION, 0);
+    mouse(wide, display::EventType::mouse_down, arrow + arrow / 2, bar_y);
+    mouse(wide, display::EventType::mouse_move, wc.right, bar_y);
+    EXPECT_EQ(GetScrollPos(wide, SB_HORZ), max);
+    mouse(wide, display::EventType::mouse_up, wc.right, bar_y);
+    EXPECT_EQ(GetScrollPos(wide, SB_HORZ), max);
+    mouse(wide, display::EventType::mouse_down, wc.right - arrow - arrow / 2 - 1, bar_y);
+    HWND main = driver_main_window(task);
+    display::Rect c = surface_client(window_of(wide));
+    DestroyWindow(wide);
+    display::Event e;
+    e.type = display::EventType::mouse_move;
+    e.surface = window_of(main)->display_id;
+    e.x = c.left;
+    e.y = c.top + bar_y;
+    h->inject(e);
+    driver_pump();
+    EXPECT_TRUE(IsWindow(main));
+}
+
 // Characters from the input method arrive as the WM_CHAR bytes of their
 // UTF-8 sequence and go in whole; the clipboard keys copy, cut and paste
 // (the first line of a pasted text), Ctrl+A selects all, a selection
@@ -273,6 +348,7 @@ TEST_F(ControlsTest, WheelScrollsTheListUnderThePointer)
 TEST_F(ControlsTest, ListBoxIsAWholeNumberOfRowsHigh)
 {
     const int ih = HIWORD(GetTextExtent(0, "X", 1));
+    const int bar = GetSystemMetrics(SM_CYHSCROLL);
     struct Case {
         const char *what;
         DWORD style;
@@ -283,6 +359,7 @@ TEST_F(ControlsTest, ListBoxIsAWholeNumberOfRowsHigh)
         {"whole rows stay", WS_BORDER, 5 * ih + 2, 5 * ih},
         {"LBS_NOINTEGRALHEIGHT keeps the height", WS_BORDER | LBS_NOINTEGRALHEIGHT, 5 * ih + 9, 5 * ih + 7},
         {"less than a row stays", WS_BORDER, ih / 2 + 2, ih / 2},
+        {"WS_HSCROLL: whole rows above the bar", WS_BORDER | WS_HSCROLL, 5 * ih + bar + ih / 2 + 2, 5 * ih + bar},
     };
     std::vector<HWND> lists;
     start_with([&](HWND hwnd) {

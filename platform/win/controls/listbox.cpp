@@ -4,7 +4,8 @@
 // bar that scrolls the view, the wheel (three rows a notch), LBN_SELCHANGE
 // and LBN_DBLCLK to the parent with LBS_NOTIFY, and the list messages,
 // LB_DIR among them. With a horizontal extent wider than the list
-// (LB_SETHORIZONTALEXTENT) Left and Right scroll the entries sideways.
+// (LB_SETHORIZONTALEXTENT) Left and Right scroll the entries sideways, and
+// with WS_HSCROLL a horizontal bar shows while the extent is wider.
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
@@ -60,7 +61,13 @@ void update_scroll(HWND hwnd)
     s->top = std::clamp(s->top, 0, max_top);
     RECT rc;
     GetClientRect(hwnd, &rc);
-    s->left = std::clamp(s->left, 0, std::max(0, s->extent - rc.right));
+    int max_left = std::max(0, s->extent - rc.right);
+    s->left = std::clamp(s->left, 0, max_left);
+    if (style_of(hwnd) & WS_HSCROLL) {
+        ShowScrollBar(hwnd, SB_HORZ, max_left > 0);
+        SetScrollRange(hwnd, SB_HORZ, 0, max_left, TRUE);
+        SetScrollPos(hwnd, SB_HORZ, s->left, TRUE);
+    }
     if (style_of(hwnd) & WS_VSCROLL) {
         // As in Windows 3.1, the bar shows only while there is more than fits.
         ShowScrollBar(hwnd, SB_VERT, max_top > 0);
@@ -119,11 +126,13 @@ LRESULT listbox_on_create(HWND hwnd)
     s->list.sorted = style_of(hwnd) & LBS_SORT;
     set_control_state(hwnd, s);
     // As in Windows, a list box is made a whole number of rows high unless
-    // LBS_NOINTEGRALHEIGHT asks otherwise, so no row shows cut in half.
+    // LBS_NOINTEGRALHEIGHT asks otherwise, so no row shows cut in half;
+    // with WS_HSCROLL the rows are whole above the bar when it shows.
     RECT rc, outer;
     GetClientRect(hwnd, &rc);
-    int cut = rc.bottom % item_height();
-    if (!(style_of(hwnd) & LBS_NOINTEGRALHEIGHT) && rc.bottom >= item_height() && cut > 0) {
+    int rows_height = rc.bottom - ((style_of(hwnd) & WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0);
+    int cut = rows_height % item_height();
+    if (!(style_of(hwnd) & LBS_NOINTEGRALHEIGHT) && rows_height >= item_height() && cut > 0) {
         GetWindowRect(hwnd, &outer);
         SetWindowPos(hwnd, 0, 0, 0, outer.right - outer.left, outer.bottom - outer.top - cut,
                      SWP_NOMOVE | SWP_NOZORDER);
@@ -271,6 +280,39 @@ LRESULT listbox_on_char(HWND hwnd, WPARAM ch)
     int i = state(hwnd)->list.find(state(hwnd)->selected, std::string(1, (char)ch));
     if (i >= 0)
         user_select(hwnd, i);
+    return 0;
+}
+
+// Sideways by a character's width on the arrows, by the width less one
+// character on the track, or to the thumb.
+LRESULT listbox_on_hscroll(HWND hwnd, WPARAM code, LPARAM lParam)
+{
+    ListState *s = state(hwnd);
+    int step = LOWORD(GetTextExtent(0, "X", 1));
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    int page = std::max(step, (int)rc.right - step);
+    switch (code) {
+    case SB_LINEUP:
+        s->left -= step;
+        break;
+    case SB_LINEDOWN:
+        s->left += step;
+        break;
+    case SB_PAGEUP:
+        s->left -= page;
+        break;
+    case SB_PAGEDOWN:
+        s->left += page;
+        break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        s->left = (int16_t)LOWORD(lParam);
+        break;
+    default:
+        return 0;
+    }
+    redraw(hwnd);
     return 0;
 }
 
@@ -468,6 +510,8 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return listbox_on_char(hwnd, wParam);
     case WM_VSCROLL:
         return listbox_on_vscroll(hwnd, wParam, lParam);
+    case WM_HSCROLL:
+        return listbox_on_hscroll(hwnd, wParam, lParam);
     case WM_MOUSEWHEEL:
         return listbox_on_wheel(hwnd, wParam);
     case WM_SETFOCUS:

@@ -1,8 +1,8 @@
 // The default window procedure and the non-client area it owns: the
 // Windows 3.1 frame (border, thick or dialog frame), the caption with its
-// system-menu box and sizing boxes, the menu bar and the vertical scroll
-// bar, drawn here, hit-tested here, and turned into WM_CLOSE, menu commands
-// and WM_VSCROLL; the caption drags its window and the minimise box hands it
+// system-menu box and sizing boxes, the menu bar and the scroll bars,
+// drawn here, hit-tested here, and turned into WM_CLOSE, menu commands,
+// WM_VSCROLL and WM_HSCROLL; the caption drags its window and the minimise box hands it
 // to the display as an icon.
 #include <algorithm>
 #include <cstring>
@@ -18,6 +18,7 @@ enum Hit {
     ht_caption = 2,
     ht_sysmenu = 3,
     ht_menu = 5,
+    ht_hscroll = 6,
     ht_vscroll = 7,
     ht_minbutton = 8,
     ht_maxbutton = 9,
@@ -26,6 +27,7 @@ enum Hit {
 
 HWND dragging = 0; // the window whose thumb is being dragged
 int drag_grab = 0;
+bool drag_horz = false; // the thumb dragged is the horizontal bar's
 
 // A window dragged by its caption (no window manager frames it): its handle
 // and where in it the caption was grabbed.
@@ -59,15 +61,19 @@ void raised_box(HDC hdc, int l, int t, int r, int b)
     fill(hdc, r - 2, t + 1, r - 1, b - 1, COLOR_BTNSHADOW);
 }
 
-// A solid triangle of rows pointing up (dir -1) or down (dir 1), centred,
-// as large as the layer's scale makes the box around it.
-void triangle(HDC hdc, int cx, int cy, int dir)
+// A solid triangle of rows pointing up (dir -1) or down (dir 1), or of
+// columns pointing left or right (sideways), centred, as large as the
+// layer's scale makes the box around it.
+void triangle(HDC hdc, int cx, int cy, int dir, bool sideways = false)
 {
     int rows = gdi::scaled(4);
     for (int i = 0; i < rows; i++) {
-        int y = cy + dir * (i - rows / 2);
+        int at = dir * (i - rows / 2);
         int half = rows - 1 - i;
-        fill(hdc, cx - half, y, cx + half + 1, y + 1, COLOR_BTNTEXT);
+        if (sideways)
+            fill(hdc, cx + at, cy - half, cx + at + 1, cy + half + 1, COLOR_BTNTEXT);
+        else
+            fill(hdc, cx - half, cy + at, cx + half + 1, cy + at + 1, COLOR_BTNTEXT);
     }
 }
 
@@ -76,7 +82,8 @@ struct Parts {
     RECT caption{}; // empty without a caption
     RECT sysmenu{}, minbox{}, maxbox{};
     RECT menu{};
-    RECT vscroll{};
+    RECT vscroll{}, hscroll{};
+    RECT corner{}; // between the two bars
 };
 
 Parts parts_of(Window *w)
@@ -108,6 +115,10 @@ Parts parts_of(Window *w)
         SetRect(&p.menu, f, top, W - f, top + mh);
     if ((w->style & WS_VSCROLL) && w->vscroll.shown)
         SetRect(&p.vscroll, W - r, t, W - f, H - b);
+    if ((w->style & WS_HSCROLL) && w->hscroll.shown)
+        SetRect(&p.hscroll, l, H - b, W - r, H - f);
+    if (!IsRectEmpty(&p.vscroll) && !IsRectEmpty(&p.hscroll))
+        SetRect(&p.corner, W - r, H - b, W - f, H - f);
     return p;
 }
 
@@ -116,43 +127,80 @@ bool inside(const RECT &r, int x, int y)
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
 
-// The thumb's top in the scroll bar (window coordinates), or -1 when the
-// range is empty.
-int thumb_top(Window *w, const RECT &bar)
+// One scroll bar seen along its length: vertical from top to bottom,
+// horizontal from left to right.
+struct Bar {
+    bool horz;
+    const ScrollState *state;
+    int start, end; // along the bar, window coordinates
+    int arrow;      // the arrows' and the thumb's length
+};
+
+Bar bar_of(Window *w, const RECT &r, bool horz)
 {
-    const ScrollState &s = w->vscroll;
-    int arrow = GetSystemMetrics(SM_CYVSCROLL);
-    int track = bar.bottom - bar.top - 2 * arrow - arrow;
+    if (horz)
+        return {true, &w->hscroll, r.left, r.right, GetSystemMetrics(SM_CXHSCROLL)};
+    return {false, &w->vscroll, r.top, r.bottom, GetSystemMetrics(SM_CYVSCROLL)};
+}
+
+int track_of(const Bar &b)
+{
+    return b.end - b.start - 3 * b.arrow;
+}
+
+// Where the thumb starts along the bar, or -1 when the range is empty.
+int thumb_start(const Bar &b)
+{
+    const ScrollState &s = *b.state;
+    int track = track_of(b);
     if (s.max <= s.min || track <= 0)
         return -1;
     int pos = std::clamp(s.pos, s.min, s.max);
-    return bar.top + arrow + (int)((long)track * (pos - s.min) / (s.max - s.min));
+    return b.start + b.arrow + (int)((long)track * (pos - s.min) / (s.max - s.min));
 }
 
-void paint_scroll(Window *w, HDC hdc, const RECT &bar)
+void paint_scroll(Window *w, HDC hdc, const RECT &r, bool horz)
 {
-    int arrow = GetSystemMetrics(SM_CYVSCROLL);
-    fill(hdc, bar.left, bar.top, bar.right, bar.bottom, COLOR_WINDOWFRAME);
-    fill(hdc, bar.left + 1, bar.top, bar.right, bar.bottom, COLOR_SCROLLBAR);
-    raised_box(hdc, bar.left, bar.top, bar.right, bar.top + arrow);
-    triangle(hdc, (bar.left + bar.right) / 2, bar.top + arrow / 2, -1);
-    raised_box(hdc, bar.left, bar.bottom - arrow, bar.right, bar.bottom);
-    triangle(hdc, (bar.left + bar.right) / 2, bar.bottom - arrow / 2, 1);
-    int tt = thumb_top(w, bar);
+    Bar b = bar_of(w, r, horz);
+    fill(hdc, r.left, r.top, r.right, r.bottom, COLOR_WINDOWFRAME);
+    int tt = thumb_start(b);
+    if (horz) {
+        int cy = (r.top + r.bottom) / 2;
+        fill(hdc, r.left, r.top + 1, r.right, r.bottom, COLOR_SCROLLBAR);
+        raised_box(hdc, r.left, r.top, r.left + b.arrow, r.bottom);
+        triangle(hdc, r.left + b.arrow / 2, cy, -1, true);
+        raised_box(hdc, r.right - b.arrow, r.top, r.right, r.bottom);
+        triangle(hdc, r.right - b.arrow / 2, cy, 1, true);
+        if (tt >= 0)
+            raised_box(hdc, tt, r.top, tt + b.arrow, r.bottom);
+        return;
+    }
+    int cx = (r.left + r.right) / 2;
+    fill(hdc, r.left + 1, r.top, r.right, r.bottom, COLOR_SCROLLBAR);
+    raised_box(hdc, r.left, r.top, r.right, r.top + b.arrow);
+    triangle(hdc, cx, r.top + b.arrow / 2, -1);
+    raised_box(hdc, r.left, r.bottom - b.arrow, r.right, r.bottom);
+    triangle(hdc, cx, r.bottom - b.arrow / 2, 1);
     if (tt >= 0)
-        raised_box(hdc, bar.left, tt, bar.right, tt + arrow);
+        raised_box(hdc, r.left, tt, r.right, tt + b.arrow);
 }
 
-void scroll_to(Window *w, const RECT &bar, int y, UINT code)
+UINT scroll_message(bool horz)
 {
-    int arrow = GetSystemMetrics(SM_CYVSCROLL);
-    int track = bar.bottom - bar.top - 3 * arrow;
-    const ScrollState &s = w->vscroll;
+    return horz ? WM_HSCROLL : WM_VSCROLL;
+}
+
+// The thumb dragged to `at` along the bar: the position it stands for.
+void scroll_to(Window *w, const RECT &r, bool horz, int at, UINT code)
+{
+    Bar b = bar_of(w, r, horz);
+    int track = track_of(b);
+    const ScrollState &s = *b.state;
     if (track <= 0 || s.max <= s.min)
         return;
-    int top = y - drag_grab - (bar.top + arrow);
-    int pos = s.min + (int)((long)(s.max - s.min) * std::clamp(top, 0, track) / track);
-    send(w, WM_VSCROLL, code, MAKELONG(pos, 0));
+    int start = at - drag_grab - (b.start + b.arrow);
+    int pos = s.min + (int)((long)(s.max - s.min) * std::clamp(start, 0, track) / track);
+    send(w, scroll_message(horz), code, MAKELONG(pos, 0));
 }
 
 } // namespace
@@ -214,7 +262,11 @@ void paint_frame(Window *w)
     if (!IsRectEmpty(&p.menu))
         menu_paint_bar(w, hdc, p.menu.left, p.menu.top, p.menu.right - p.menu.left);
     if (!IsRectEmpty(&p.vscroll))
-        paint_scroll(w, hdc, p.vscroll);
+        paint_scroll(w, hdc, p.vscroll, false);
+    if (!IsRectEmpty(&p.hscroll))
+        paint_scroll(w, hdc, p.hscroll, true);
+    if (!IsRectEmpty(&p.corner))
+        fill(hdc, p.corner.left, p.corner.top, p.corner.right, p.corner.bottom, COLOR_BTNFACE);
     ReleaseDC(w->handle, hdc);
 }
 
@@ -235,6 +287,8 @@ int hit_test(Window *w, int x, int y)
         return ht_menu;
     if (inside(p.vscroll, wx, wy))
         return ht_vscroll;
+    if (inside(p.hscroll, wx, wy))
+        return ht_hscroll;
     display::Rect c = surface_client(w);
     if (x >= c.left && x < c.right && y >= c.top && y < c.bottom)
         return ht_client;
@@ -246,49 +300,60 @@ Window *scroll_dragging()
     return window_of(dragging);
 }
 
-void scroll_mouse(Window *w, UINT message, int, int y)
+namespace {
+
+void scroll_press(Window *w, UINT message, int x, int y, bool horz)
 {
     HWND h = w->handle;
     display::Rect r = surface_rect(w);
-    int wy = y - r.top;
+    int at = horz ? x - r.left : y - r.top;
     Parts p = parts_of(w);
-    const RECT &bar = p.vscroll;
+    const RECT &rect = horz ? p.hscroll : p.vscroll;
+    UINT scroll = scroll_message(horz);
     if (message == WM_MOUSEMOVE) {
         if (dragging == h)
-            scroll_to(w, bar, wy, SB_THUMBTRACK);
+            scroll_to(w, rect, horz, at, SB_THUMBTRACK);
         return;
     }
     if (message == WM_LBUTTONUP) {
         if (dragging == h) {
             dragging = 0;
-            scroll_to(w, bar, wy, SB_THUMBPOSITION);
+            scroll_to(w, rect, horz, at, SB_THUMBPOSITION);
             if ((w = window_of(h)))
-                send(w, WM_VSCROLL, SB_ENDSCROLL, 0);
+                send(w, scroll, SB_ENDSCROLL, 0);
         }
         dragging = 0;
         return;
     }
-    int arrow = GetSystemMetrics(SM_CYVSCROLL);
-    int tt = thumb_top(w, bar);
+    Bar b = bar_of(w, rect, horz);
+    int tt = thumb_start(b);
     UINT code;
-    if (wy < bar.top + arrow)
+    if (at < b.start + b.arrow)
         code = SB_LINEUP;
-    else if (wy >= bar.bottom - arrow)
+    else if (at >= b.end - b.arrow)
         code = SB_LINEDOWN;
     else if (tt < 0)
         return;
-    else if (wy < tt)
+    else if (at < tt)
         code = SB_PAGEUP;
-    else if (wy >= tt + arrow)
+    else if (at >= tt + b.arrow)
         code = SB_PAGEDOWN;
     else {
         dragging = h;
-        drag_grab = wy - tt;
+        drag_horz = horz;
+        drag_grab = at - tt;
         return;
     }
-    send(w, WM_VSCROLL, code, 0);
+    send(w, scroll, code, 0);
     if ((w = window_of(h)))
-        send(w, WM_VSCROLL, SB_ENDSCROLL, 0);
+        send(w, scroll, SB_ENDSCROLL, 0);
+}
+
+} // namespace
+
+void scroll_mouse(Window *w, UINT message, int x, int y)
+{
+    scroll_press(w, message, x, y, drag_horz);
 }
 
 bool caption_dragging(const display::Event &e)
@@ -332,8 +397,9 @@ LRESULT nonclient_button(Window *w, UINT message, int hit, int x, int y)
             menu_bar_click(w, x, y);
         return 0;
     case ht_vscroll:
+    case ht_hscroll:
         if (message != WM_NCLBUTTONUP)
-            scroll_mouse(w, WM_LBUTTONDOWN, x, y);
+            scroll_press(w, WM_LBUTTONDOWN, x, y, hit == ht_hscroll);
         return 0;
     }
     return 0;
@@ -446,54 +512,80 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw)
+namespace {
+
+// The state of one of a window's bars; null for another bar or window.
+ScrollState *scroll_state(HWND hwnd, int bar)
 {
     Window *w = window_of(hwnd);
-    if (!w || bar != SB_VERT)
+    if (!w)
+        return nullptr;
+    return bar == SB_VERT ? &w->vscroll : bar == SB_HORZ ? &w->hscroll : nullptr;
+}
+
+void show_bar(Window *w, ScrollState &s, bool show)
+{
+    if (s.shown == show)
+        return;
+    s.shown = show;
+    w->frame = true;
+    invalidate(w, nullptr, true);
+}
+
+} // namespace
+
+int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw)
+{
+    ScrollState *s = scroll_state(hwnd, bar);
+    if (!s)
         return 0;
-    int old = w->vscroll.pos;
-    w->vscroll.pos = std::clamp(pos, w->vscroll.min, std::max(w->vscroll.min, w->vscroll.max));
-    if (redraw && old != w->vscroll.pos)
-        invalidate_frame(w);
+    int old = s->pos;
+    s->pos = std::clamp(pos, s->min, std::max(s->min, s->max));
+    if (redraw && old != s->pos)
+        invalidate_frame(window_of(hwnd));
     return old;
 }
 
 int GetScrollPos(HWND hwnd, int bar)
 {
-    Window *w = window_of(hwnd);
-    return w && bar == SB_VERT ? w->vscroll.pos : 0;
+    ScrollState *s = scroll_state(hwnd, bar);
+    return s ? s->pos : 0;
 }
 
 void SetScrollRange(HWND hwnd, int bar, int min_pos, int max_pos, BOOL redraw)
 {
-    Window *w = window_of(hwnd);
-    if (!w || bar != SB_VERT)
+    ScrollState *s = scroll_state(hwnd, bar);
+    if (!s)
         return;
-    bool changed = w->vscroll.min != min_pos || w->vscroll.max != max_pos;
-    w->vscroll.min = min_pos;
-    w->vscroll.max = max_pos;
-    w->vscroll.pos = std::clamp(w->vscroll.pos, min_pos, std::max(min_pos, max_pos));
+    bool changed = s->min != min_pos || s->max != max_pos;
+    s->min = min_pos;
+    s->max = max_pos;
+    s->pos = std::clamp(s->pos, min_pos, std::max(min_pos, max_pos));
     if (redraw && changed)
-        invalidate_frame(w);
+        invalidate_frame(window_of(hwnd));
 }
 
 void GetScrollRange(HWND hwnd, int bar, int *min_pos, int *max_pos)
 {
-    Window *w = window_of(hwnd);
+    ScrollState *s = scroll_state(hwnd, bar);
     if (min_pos)
-        *min_pos = w && bar == SB_VERT ? w->vscroll.min : 0;
+        *min_pos = s ? s->min : 0;
     if (max_pos)
-        *max_pos = w && bar == SB_VERT ? w->vscroll.max : 0;
+        *max_pos = s ? s->max : 0;
 }
 
 void ShowScrollBar(HWND hwnd, int bar, BOOL show)
 {
     Window *w = window_of(hwnd);
-    if (!w || (bar != SB_VERT && bar != SB_BOTH) || w->vscroll.shown == (show != 0))
+    if (!w || bar < SB_HORZ || bar > SB_BOTH || bar == SB_CTL)
         return;
-    w->vscroll.shown = show != 0;
-    w->frame = true;
-    invalidate(w, nullptr, true);
+    bool was_v = w->vscroll.shown, was_h = w->hscroll.shown;
+    if (bar != SB_HORZ)
+        show_bar(w, w->vscroll, show != 0);
+    if (bar != SB_VERT)
+        show_bar(w, w->hscroll, show != 0);
+    if (was_v == w->vscroll.shown && was_h == w->hscroll.shown)
+        return;
     RECT rc;
     GetClientRect(hwnd, &rc);
     send(w, WM_SIZE, SIZE_RESTORED, MAKELONG(rc.right, rc.bottom));

@@ -63,6 +63,7 @@ struct Window {
     bool painting = false;
 
     ScrollState vscroll;
+    ScrollState hscroll{0, 100, 0, false}; // shown by the window when it needs it
     int scroll_drag = 0; // thumb being dragged: the offset of the grab in the thumb + 1
 
     // A top-level window's pixels and its window on the display.

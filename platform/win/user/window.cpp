@@ -99,6 +99,8 @@ void client_insets(const Window *w, int *left, int *top, int *right, int *bottom
     *top += menu_bar_height(w);
     if ((w->style & WS_VSCROLL) && w->vscroll.shown)
         *right += GetSystemMetrics(SM_CXVSCROLL);
+    if ((w->style & WS_HSCROLL) && w->hscroll.shown)
+        *bottom += GetSystemMetrics(SM_CYHSCROLL);
 }
 
 display::Rect surface_rect(Window *w)
