@@ -1,7 +1,8 @@
-// A window program for the real-window test: a button and an edit field in
+// A window program for the real-window tests: a button and an edit field in
 // a main window. It reports on standard output every WM_COMMAND from the
 // button, with the edit field's text, so the test can check what a click
-// and typing through the X server brought. The field has the focus from
+// and typing through the X server brought, and every WM_SIZE, so it can
+// check what minimising through the window manager did. The field has the focus from
 // the window's creation.
 #include <cstdio>
 
@@ -32,6 +33,11 @@ LRESULT CALLBACK PROBEPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
                         (unsigned)HIWORD(lParam), text);
             std::fflush(stdout);
         }
+        return 0;
+    case WM_SIZE:
+        std::printf("WM_SIZE %s %dx%d iconic=%d\n", wParam == SIZE_MINIMIZED ? "minimized" : "restored",
+                    (int)LOWORD(lParam), (int)HIWORD(lParam), IsIconic(hwnd) ? 1 : 0);
+        std::fflush(stdout);
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);

@@ -9,11 +9,12 @@
 # at 192 dpi (Xft.dpi or the screen's density) the main window is twice as
 # large, at an Xft.dpi of 144 one and a half times. Screenshots are kept.
 #
-# Usage: window_manager_test.sh WKERFA WMENDRA KERFA ARTEFACT-DIRECTORY
+# Usage: window_manager_test.sh WKERFA WMENDRA KERFA X11-PROBE ARTEFACT-DIRECTORY
 # Exits 77 (skipped) when a tool is missing.
 set -euo pipefail
 
-wkerfa="$(realpath "$1")" wmendra="$(realpath "$2")" kerfa="$(realpath "$3")" artefacts="$(realpath -m "$4")"
+wkerfa="$(realpath "$1")" wmendra="$(realpath "$2")" kerfa="$(realpath "$3")" probe="$(realpath "$4")"
+artefacts="$(realpath -m "$5")"
 for tool in Xvfb openbox xdotool xprop xwininfo xrdb import convert compare; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -122,6 +123,24 @@ type_other_file() {
 start_desktop 96 1024x768 openbox
 check_program wkerfa "$wkerfa" "Kerfa File" source.bin Wkerfa Error yes press_accept
 check_program wmendra "$wmendra" "Mendra File" disk.002 Wmendra "Mendra File Message" no type_other_file
+
+# The program's own view of minimising through the manager: WM_SIZE
+# SIZE_MINIMIZED with IsIconic, then SIZE_RESTORED with its client size.
+"$probe" >"$work/probe.out" &
+pids+=($!)
+probe_window="$(window_of "X11 Probe" $!)"
+if [ -z "$probe_window" ]; then
+  fail "probe: no window"
+else
+  sleep 0.3
+  xdotool windowminimize --sync "$probe_window" 2>/dev/null || fail "probe: cannot be minimised"
+  for _ in $(seq 30); do grep -q 'WM_SIZE minimized' "$work/probe.out" && break; sleep 0.1; done
+  grep -qx 'WM_SIZE minimized 0x0 iconic=1' "$work/probe.out" || fail "probe: not told it is an icon"
+  xdotool windowactivate --sync "$probe_window" 2>/dev/null || fail "probe: cannot be opened again"
+  for _ in $(seq 30); do [ "$(grep -c 'WM_SIZE restored' "$work/probe.out")" -ge 2 ] && break; sleep 0.1; done
+  tail -n 1 "$work/probe.out" | grep -qx 'WM_SIZE restored [1-9][0-9]*x[1-9][0-9]* iconic=0' ||
+    fail "probe: not told it is restored ($(tr '\n' ';' <"$work/probe.out"))"
+fi
 
 # The scale follows Xft.dpi, else the screen's density, unless KERFA_SCALE
 # says otherwise: the main window's size against the one at 96 dpi.
