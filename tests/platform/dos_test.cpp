@@ -57,8 +57,11 @@ protected:
 
     std::vector<std::string> listing(const char *pattern, unsigned attributes)
     {
+        NameBlock block;
+        EXPECT_GE(dos_dir_list(pattern, attributes, block), 0);
         std::vector<std::string> entries;
-        EXPECT_GE(dos_dir_list(pattern, attributes, entries), 0);
+        for (size_t i = 0; i < block.size(); i++)
+            entries.emplace_back(block[i]);
         std::sort(entries.begin(), entries.end());
         return entries;
     }
@@ -294,8 +297,36 @@ TEST_F(DosTest, ListingsForListBoxes)
         SCOPED_TRACE(std::string(c.pattern) + " " + std::to_string(c.attributes));
         EXPECT_EQ(listing(c.pattern, c.attributes), c.expected);
     }
-    std::vector<std::string> none;
+    NameBlock none;
     EXPECT_EQ(dos_dir_list("C:\\NOWHERE\\*.*", 0x0027, none), -1);
+}
+
+// The packed store keeps every name whole and in place through insertions
+// in the middle and through the repacking that erasures bring.
+TEST(NameBlock, InsertEraseAndRepack)
+{
+    NameBlock b;
+    std::vector<std::string> model;
+    for (int i = 0; i < 200; i++) {
+        std::string name = "PIECE." + std::to_string(i) + std::string((size_t)(i % 7), 'x');
+        size_t at = (size_t)(i * 37) % (model.size() + 1);
+        EXPECT_EQ(b.insert(at, name), at);
+        model.insert(model.begin() + (std::ptrdiff_t)at, name);
+    }
+    for (int i = 0; i < 150; i++) {
+        size_t at = (size_t)(i * 53) % model.size();
+        b.erase(at);
+        model.erase(model.begin() + (std::ptrdiff_t)at);
+        ASSERT_EQ(b.size(), model.size());
+        for (size_t k = 0; k < model.size(); k++) {
+            ASSERT_EQ(b[k], model[k]) << "after " << i + 1 << " erasures";
+            ASSERT_EQ(b.c_str(k)[model[k].size()], '\0');
+        }
+    }
+    b.push_back("");
+    EXPECT_EQ(b[b.size() - 1], "");
+    b.clear();
+    EXPECT_TRUE(b.empty());
 }
 
 } // namespace
