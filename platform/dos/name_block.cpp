@@ -4,6 +4,7 @@
 // the text, then the text is packed afresh.
 #include "platform/dos/name_block.h"
 
+#include <algorithm>
 #include <cstdint>
 
 void NameBlock::reserve(size_t names, size_t bytes)
@@ -53,4 +54,15 @@ void NameBlock::clear()
 std::string_view NameBlock::operator[](size_t index) const
 {
     return text_.c_str() + starts_[index];
+}
+
+void NameBlock::sort(int (*compare)(const char *, const char *))
+{
+    // The text holds the names in the order they came, so their offsets
+    // break ties as a stable sort would, without its buffer.
+    const char *text = text_.c_str();
+    std::sort(starts_.begin(), starts_.end(), [text, compare](uint32_t a, uint32_t b) {
+        int order = compare(text + a, text + b);
+        return order != 0 ? order < 0 : a < b;
+    });
 }

@@ -23,6 +23,10 @@ public:
     size_t push_back(std::string_view name) { return insert(starts_.size(), name); }
     void erase(size_t index);
     void clear();
+    // Orders the names by `compare` (strcmp's answers); equal names keep
+    // the order they were added in. Sorts the offsets in place, without a
+    // second list beside them.
+    void sort(int (*compare)(const char *, const char *));
 
     size_t size() const { return starts_.size(); }
     bool empty() const { return starts_.empty(); }

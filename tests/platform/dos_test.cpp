@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <strings.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -325,6 +326,16 @@ TEST(NameBlock, InsertEraseAndRepack)
     }
     b.push_back("");
     EXPECT_EQ(b[b.size() - 1], "");
+
+    // Equal names (without regard to case) keep the order they came in.
+    NameBlock names;
+    for (const char *name : {"b", "B", "a", "[x]", "b", "A"})
+        names.push_back(name);
+    names.sort(strcasecmp);
+    std::vector<std::string> sorted;
+    for (size_t k = 0; k < names.size(); k++)
+        sorted.emplace_back(names[k]);
+    EXPECT_EQ(sorted, (std::vector<std::string>{"[x]", "a", "A", "b", "B", "b"}));
     b.clear();
     EXPECT_TRUE(b.empty());
 }

@@ -7,9 +7,7 @@
 // (LB_SETHORIZONTALEXTENT) Left and Right scroll the entries sideways.
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 #include <string_view>
-#include <vector>
 #include <strings.h>
 
 #include "platform/dos/dos_dir.h"
@@ -420,21 +418,17 @@ LRESULT listbox_dir(HWND hwnd, WPARAM attributes, LPARAM lParam)
     ListState *s = state(hwnd);
     // In the list's own order each entry goes after the last, where a
     // directory's order would move every entry behind it, for each entry.
-    std::vector<uint32_t> order(entries.size());
-    std::iota(order.begin(), order.end(), 0u);
     if (s->list.sorted)
-        std::stable_sort(order.begin(), order.end(), [&entries](uint32_t a, uint32_t b) {
-            return strcasecmp(entries.c_str(a), entries.c_str(b)) < 0;
-        });
+        entries.sort(strcasecmp);
     // One block for the entries that fit: a list that grows by doubling
     // holds two copies of itself while it moves.
-    size_t fit = std::min(order.size(), (size_t)std::max(0, 0x7FFF - s->list.count()));
+    size_t fit = std::min(entries.size(), (size_t)std::max(0, 0x7FFF - s->list.count()));
     size_t bytes = 0;
     for (size_t k = 0; k < fit; k++)
-        bytes += entries[order[k]].size();
+        bytes += entries[k].size();
     s->list.items.reserve(fit, bytes);
     LRESULT last = LB_ERR;
-    for (uint32_t k : order) {
+    for (size_t k = 0; k < entries.size(); k++) {
         if (s->list.count() >= 0x7FFF)
             return LB_ERRSPACE;
         last = s->list.add(entries[k]);
