@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "format/input_map.h"
+
 struct walk {
     FILE *input;
     int32_t remaining;   // FORM length still to walk, signed
@@ -20,6 +22,19 @@ struct walk {
     uint64_t size;       // the piece's size; UINT64_MAX when it has none
     uint64_t fault_at;   // the test seam's failing offset; UINT64_MAX for none
     int fault;           // 0, WALK_TOO_SHORT or WALK_INPUT_ERROR once a read fell short
+
+    // The walk's own: the bytes of the piece read ahead of the handlers, or
+    // the map of a large one.
+    int fd;
+    int sequential;      // the piece cannot be read by position (a pipe): read in turn
+    uint8_t *ahead;      // room bytes holding the piece from ahead_start
+    uint32_t room;
+    uint32_t reach;      // the most one read asks for
+    uint32_t held;       // bytes of ahead that hold data
+    uint64_t ahead_start;
+    int mapping;         // 0 not tried yet, 1 mapped, -1 read
+    int view_mapped;     // the last view lies in the map
+    struct input_map map;
 };
 
 // What a handler answers for its chunk.
@@ -48,6 +63,19 @@ int walk_chunks(FILE *input, chunk_handler handler, void *context);
 // Reads up to count bytes of the current chunk's data, never past its length;
 // answers the bytes read. Fewer than asked set fault.
 uint32_t chunk_read(struct walk *w, void *buffer, uint32_t count);
+
+// Shows the next bytes of the current chunk's data where the walk holds them,
+// without taking them: at least least of them (at most CHUNK_VIEW_LEAST), and
+// as many more up to most as the walk holds at once, never past the chunk's
+// length. Fewer than least set fault, as a short chunk_read does. *bytes stays
+// good until the next read, view or take.
+uint32_t chunk_view(struct walk *w, uint32_t least, uint32_t most, const uint8_t **bytes);
+// Takes count bytes that the last chunk_view showed.
+void chunk_take(struct walk *w, uint32_t count);
+// Adds the sum of count bytes of the last view to *sum. 0, with fault set and
+// errno EIO, when the piece was cut short beneath a mapped view.
+int chunk_sum(struct walk *w, const uint8_t *bytes, uint32_t count, uint32_t *sum);
+inline constexpr uint32_t CHUNK_VIEW_LEAST = 65536;
 
 // The test seam of the read-error tests: with KERFA_TEST_READ_ERROR_AT set to
 // a byte offset, every read of a piece that reaches that offset fails there

@@ -34,6 +34,11 @@ FILE *fileopen(const char *name, int write);
 FILE *fileopen_direct(const char *name);
 uint32_t fileread(void *buffer, uint16_t size, uint16_t count, FILE *stream);
 uint32_t filewrite(const void *buffer, uint16_t size, uint16_t count, FILE *stream);
+// Appends count bytes to stream: a large block goes straight to the file,
+// after what the stream's buffer holds, a small one through the buffer, which
+// gathers the data of small pieces into large writes. Answers the bytes
+// written; fewer on failure, with errno set.
+uint32_t filewrite_through(const void *buffer, uint32_t count, FILE *stream);
 int fileclose(FILE *stream);
 // 0 on success, non-zero on failure; origin is SEEK_SET, SEEK_CUR or SEEK_END.
 int fileseek(FILE *stream, int32_t distance, int origin);

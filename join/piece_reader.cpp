@@ -1,6 +1,6 @@
 // The piece reader: one piece per call, walked forward once with the chunk
-// walk, its data copied block by block through the transfer buffer and summed
-// on the way. Everything the two joiners do differently comes from join_ui;
+// walk, its data summed block by block where the walk holds it and written
+// from there. Everything the two joiners do differently comes from join_ui;
 // opening the piece and the run around it are join_run.cpp's.
 #include "join/piece_reader.h"
 
@@ -29,6 +29,21 @@ struct piece_state {
 void report_output_error(void)
 {
     join_ui->report("Output error: %s\n", std::strerror(errno));
+}
+
+// Appends the count bytes at the start of the walk's view to the output and
+// takes them from the walk; 0 when the write failed (reported).
+int write_ready(struct walk *w, const uint8_t *view, uint32_t count)
+{
+    if (count == 0)
+        return 1;
+    if (filewrite_through(view, count, output) != count) {
+        report_output_error();
+        return 0;
+    }
+    chunk_take(w, count);
+    written += count;
+    return 1;
 }
 
 // Reads all length bytes of the current chunk's data into filebuffer; a
@@ -177,28 +192,37 @@ int on_body(struct walk *w, struct piece_state *piece)
     if (!output && !open_run_output(w->input))
         return CHUNK_FAIL;
 
+    // The data goes in blocks of buffersize, each announced, summed and
+    // checked on its own as the joiners report them; but it is read from the
+    // walk in place, and the blocks that lie together are written at once.
     uint32_t size = (uint32_t)buffersize;
     uint32_t blocks = (uint32_t)(((uint64_t)w->length + size) / size);
     uint32_t n = 0;
     uint32_t left = w->length;
+    const uint8_t *view = nullptr;
+    uint32_t shown = 0; // bytes of view
+    uint32_t ready = 0; // bytes at its start that are summed and not yet written
     while (left > 0) {
         n++;
         if (join_ui->before_block && join_ui->before_block(n, blocks)) {
             cancelled_run = 1;
-            return CHUNK_STOP;
+            return write_ready(w, view, ready) ? CHUNK_STOP : CHUNK_FAIL;
         }
         uint32_t want = left < size ? left : size;
-        if (chunk_read(w, filebuffer, want) != want)
-            return CHUNK_FAIL;
-        if (filewrite(filebuffer, 1, (uint16_t)want, output) != want) {
-            report_output_error();
-            return CHUNK_FAIL;
+        if (shown - ready < want) {
+            if (!write_ready(w, view, ready))
+                return CHUNK_FAIL;
+            ready = 0;
+            shown = chunk_view(w, want, left, &view);
+            if (shown < want)
+                return CHUNK_FAIL;
         }
-        piece->sum += sumof(filebuffer, want);
-        written += want;
+        if (!chunk_sum(w, view + ready, want, &piece->sum))
+            return CHUNK_FAIL;
+        ready += want;
         left -= want;
     }
-    return CHUNK_NEXT;
+    return write_ready(w, view, ready) ? CHUNK_NEXT : CHUNK_FAIL;
 }
 
 int on_chunk(struct walk *w, void *context)

@@ -66,13 +66,13 @@ struct seen_chunk {
 struct recorder {
     std::vector<seen_chunk> seen;
     uint32_t read_count = 0;      // bytes each handler call asks chunk_read for
-    std::vector<long> positions;  // the stream position when each chunk is handed over
+    std::vector<long> positions;  // the walk's position in the piece when each chunk is handed over
 };
 
 int record_chunk(struct walk *w, void *context)
 {
     auto *r = static_cast<recorder *>(context);
-    r->positions.push_back(ftell(w->input));
+    r->positions.push_back((long)w->position);
     seen_chunk c{std::string(reinterpret_cast<const char *>(w->id), 4), w->length, {}};
     c.data.resize(r->read_count);
     c.data.resize(chunk_read(w, c.data.data(), r->read_count));
@@ -85,10 +85,9 @@ int record_chunk(struct walk *w, void *context)
     return CHUNK_NEXT;
 }
 
-// The walk's result over the given bytes, and where it left the stream.
+// The walk's result over the given bytes.
 struct walked {
     int result;
-    long position;
 };
 
 walked walk_bytes(const bytes &file, recorder &r)
@@ -101,7 +100,24 @@ walked walk_bytes(const bytes &file, recorder &r)
     std::rewind(input);
     walked w;
     w.result = walk_chunks(input, record_chunk, &r);
-    w.position = ftell(input);
+    std::fclose(input);
+    return w;
+}
+
+// The same through a pipe, which cannot be read by position or stepped over
+// by seeking. The bytes fit in the pipe's buffer.
+walked walk_pipe(const bytes &file, recorder &r)
+{
+    int ends[2];
+    EXPECT_EQ(0, pipe(ends));
+    if (!file.empty()) {
+        EXPECT_EQ((ssize_t)file.size(), ::write(ends[1], file.data(), file.size()));
+    }
+    close(ends[1]);
+    FILE *input = fdopen(ends[0], "rb");
+    EXPECT_NE(nullptr, input);
+    walked w;
+    w.result = walk_chunks(input, record_chunk, &r);
     std::fclose(input);
     return w;
 }
@@ -115,7 +131,8 @@ std::vector<std::string> ids(const recorder &r)
 }
 
 // Every parity of name and data length: exactly four chunks, and the walk
-// stops right after CHKS, whatever follows in the file.
+// stops right after CHKS, whatever follows in the file: a read error just
+// behind the piece goes unnoticed.
 TEST(ChunkWalk, WritersPiecesWalkToTheirEnd)
 {
     for (size_t name_length : {0u, 1u, 2u, 7u, 8u}) {
@@ -127,9 +144,10 @@ TEST(ChunkWalk, WritersPiecesWalkToTheirEnd)
             bytes whole = piece(std::string(name_length, 'n'), data);
             recorder r;
             r.read_count = 2000;
+            setenv(READ_ERROR_SEAM, std::to_string(whole.size()).c_str(), 1);
             walked w = walk_bytes(whole + chunk("JUNK", text_bytes("after the piece")), r);
-            EXPECT_EQ(WALK_DONE, w.result);
-            EXPECT_EQ((long)whole.size(), w.position) << "read past the CHKS chunk";
+            unsetenv(READ_ERROR_SEAM);
+            EXPECT_EQ(WALK_DONE, w.result) << "read past the CHKS chunk";
             ASSERT_EQ((std::vector<std::string>{"INFO", "NAME", "BODY", "CHKS"}), ids(r));
             EXPECT_EQ(28u, r.seen[0].length);
             EXPECT_EQ(std::string(name_length, 'n'), std::string(r.seen[1].data.begin(), r.seen[1].data.end()));
@@ -206,12 +224,14 @@ const walk_case WALK_CASES[] = {
 
 TEST(ChunkWalk, Table)
 {
-    for (const walk_case &c : WALK_CASES) {
-        SCOPED_TRACE(c.name);
-        recorder r;
-        r.read_count = 8;
-        EXPECT_EQ(c.result, walk_bytes(c.file, r).result);
-        EXPECT_EQ(c.ids, ids(r));
+    for (auto walker : {walk_bytes, walk_pipe}) {
+        for (const walk_case &c : WALK_CASES) {
+            SCOPED_TRACE(std::string(c.name) + (walker == walk_pipe ? " (pipe)" : ""));
+            recorder r;
+            r.read_count = 8;
+            EXPECT_EQ(c.result, walker(c.file, r).result);
+            EXPECT_EQ(c.ids, ids(r));
+        }
     }
 }
 

@@ -1,8 +1,15 @@
 // The reader's checks, warnings and tolerances on crafted pieces, joined into
 // an output named on the command line so that no dialogue comes in between.
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <thread>
 
 #include "format/chunk_walk.h"
+#include "format/input_map.h"
 #include "tests/join/damaged_sets.h"
 #include "tests/join/support.h"
 
@@ -202,3 +209,95 @@ TEST_P(DamagedSets, Mendra)
 
 INSTANTIATE_TEST_SUITE_P(Shared, DamagedSets, ::testing::ValuesIn(damaged_sets()),
                          [](const auto &row) { return row.param.name; });
+
+// Large pieces are summed and written from a map of the piece, small ones
+// from blocks read ahead; the checks must not tell the two apart. A piece of
+// more than one map window (its data from byte 66 on) and a small one, each
+// damaged past the first window, joined with the map and without.
+struct large_case {
+    const char *name;
+    std::string first;       // base.001; base.002 is the small piece
+    const char *read_error_at;
+    std::string out;
+    int status;
+    std::string joined;
+};
+
+void PrintTo(const large_case &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+const std::string LARGE = content(1500001);
+const std::string SMALL = content(1001);
+// The whole blocks of buffersize among the first count bytes of data.
+std::string whole_blocks(const std::string &data, size_t count)
+{
+    return data.substr(0, count / 32767 * 32767);
+}
+
+std::vector<large_case> large_cases()
+{
+    const uint32_t total = (uint32_t)(LARGE.size() + SMALL.size());
+    const std::string first = set_piece(total, 0, 0, LARGE);
+    std::string flipped = first;
+    flipped[66 + 1400000] ^= 1;
+    const std::string input_error = "Input error: " + std::string(std::strerror(EIO)) + "\n";
+    return {
+        {"whole", first, nullptr, "", 0, LARGE + SMALL},
+        {"cut_in_the_data", first.substr(0, 66 + 1200000), nullptr, TOO_SHORT + ABORT, 20,
+         whole_blocks(LARGE, 1200000)},
+        {"cut_in_the_chks_chunk", first.substr(0, first.size() - 2), nullptr, TOO_SHORT + ABORT, 20, LARGE},
+        {"read_error_in_the_data", first, "1100066", input_error + ABORT, 20, whole_blocks(LARGE, 1100000)},
+        {"flipped_byte", flipped, nullptr, "Unit 1 has incorrect check sum\n", 5,
+         flipped.substr(66, LARGE.size()) + SMALL},
+    };
+}
+
+class LargePieces : public JoinTest, public ::testing::WithParamInterface<large_case> {};
+
+TEST_P(LargePieces, JoinAlikeMappedAndRead)
+{
+    const large_case &row = GetParam();
+    const uint32_t total = (uint32_t)(LARGE.size() + SMALL.size());
+    write("base.001", row.first);
+    write("base.002", set_piece(total, 0, 1, SMALL));
+    for (bool mapped : {true, false}) {
+        SCOPED_TRACE(mapped ? "mapped" : "read");
+        if (!mapped)
+            setenv(NO_MAP_SEAM, "1", 1);
+        if (row.read_error_at)
+            setenv(READ_ERROR_SEAM, row.read_error_at, 1);
+        run_result result = mendra({"base", "out"});
+        unsetenv(READ_ERROR_SEAM);
+        unsetenv(NO_MAP_SEAM);
+        EXPECT_EQ(result.out, row.out);
+        EXPECT_EQ(result.status, row.status);
+        EXPECT_TRUE(read("out") == row.joined);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LargePieces, ::testing::ValuesIn(large_cases()),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// An output that is no regular file takes the data as it comes: a pipe, which
+// has no pages, and /dev/null.
+TEST_F(JoinTest, OutputsThatAreNoFiles)
+{
+    const uint32_t total = (uint32_t)(LARGE.size() + SMALL.size());
+    write("base.001", set_piece(total, 0, 0, LARGE));
+    write("base.002", set_piece(total, 0, 1, SMALL));
+    EXPECT_EQ(mendra({"base", "/dev/null"}).status, 0);
+
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+    std::string piped;
+    std::thread reader([&] {
+        std::ifstream in(path("pipe"), std::ios::binary);
+        piped.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    });
+    run_result result = mendra({"base", path("pipe")});
+    reader.join();
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(piped == LARGE + SMALL);
+}
