@@ -23,6 +23,8 @@ inline HWND start_program(const char *program, const char *directory, int answer
         std::fprintf(stderr, "%s_bench_driver: %s is no directory\n", program, directory);
         return 0;
     }
+    // Paced as on a desktop: repaints of the progress bars follow the clock.
+    driver_follow_real_time();
     *task = driver_start(WINMAIN, &module_resources);
     HWND main = *task ? driver_main_window(*task) : 0;
     if (!main) {

@@ -62,7 +62,7 @@ kerfa_median=$(python3 -c "import json,sys; print([r['median'] for r in json.loa
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "Xvfb run skipped: $tool is not installed"; exit 0; }
 done
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n 1 "$work/display")"

@@ -72,7 +72,7 @@ int dos_match(const char *pattern, const char *name)
     return match_part(pb, nb) && match_part(pe, ne);
 }
 
-int dos_dir_list(const char *pattern, unsigned attributes, std::vector<std::string> &entries)
+int dos_dir_list(const char *pattern, unsigned attributes, NameBlock &entries)
 {
     std::string all = pattern && *pattern ? pattern : "*.*";
     size_t cut = all.find_last_of("\\/:");
@@ -88,6 +88,16 @@ int dos_dir_list(const char *pattern, unsigned attributes, std::vector<std::stri
     DIR *d = opendir(host.c_str());
     if (!d)
         return -1;
+    // A first pass sizes the listing, so its one block is taken once and
+    // never doubles: a folder of 70 000 pieces would otherwise hold its
+    // names twice while the block moves.
+    size_t names = 26, bytes = 26 * 5;
+    while (dirent *e = readdir(d)) {
+        names++;
+        bytes += std::strlen(e->d_name) + 2;
+    }
+    rewinddir(d);
+    entries.reserve(names, bytes);
     int added = 0;
     while (dirent *e = readdir(d)) {
         std::string name = e->d_name;
@@ -114,10 +124,8 @@ int dos_dir_list(const char *pattern, unsigned attributes, std::vector<std::stri
             st.st_mode = e->d_type == DT_DIR ? S_IFDIR : e->d_type == DT_REG ? S_IFREG | S_IWUSR : 0;
         }
         if (S_ISDIR(st.st_mode)) {
-            if (attributes & ddl_directory) {
-                entries.push_back("[" + name + "]");
+            if ((attributes & ddl_directory) && entries.push_back("[" + name + "]") != NameBlock::npos)
                 added++;
-            }
             continue;
         }
         if (!S_ISREG(st.st_mode))
@@ -125,18 +133,15 @@ int dos_dir_list(const char *pattern, unsigned attributes, std::vector<std::stri
         bool readonly = !(st.st_mode & S_IWUSR);
         bool take = !(attributes & ddl_exclusive) || (readonly && (attributes & ddl_readonly)) ||
                     (attributes & ddl_archive) || (hidden && (attributes & ddl_hidden));
-        if (take) {
-            entries.push_back(name);
+        if (take && entries.push_back(name) != NameBlock::npos)
             added++;
-        }
     }
     closedir(d);
     if (attributes & ddl_drives) {
         for (int n = 1; n <= 26; n++) {
-            if (dos_drive(n)->present) {
-                entries.push_back(std::string("[-") + (char)('a' + n - 1) + "-]");
+            const char drive[] = {'[', '-', (char)('a' + n - 1), '-', ']', '\0'};
+            if (dos_drive(n)->present && entries.push_back(drive) != NameBlock::npos)
                 added++;
-            }
         }
     }
     return added;

@@ -6,8 +6,7 @@
 // archive bit; there are no system files.
 #pragma once
 
-#include <string>
-#include <vector>
+#include "platform/dos/name_block.h"
 
 // DOS wildcard matching, without regard to case: '*' and '?' in the name
 // part and the extension part separately, as FCB patterns worked ("*.*"
@@ -23,5 +22,6 @@ int dos_match(const char *pattern, const char *name);
 // where the directory has a parent, never "[.]"), and "[-x-]" with the lower-
 // case letter for every drive of the table when DDL_DRIVES is set. With
 // DDL_EXCLUSIVE plain read-write files are left out. Answers the number of
-// entries added, or -1 when the pattern's directory does not exist.
-int dos_dir_list(const char *pattern, unsigned attributes, std::vector<std::string> &entries);
+// entries added, or -1 when the pattern's directory does not exist. The
+// block is sized once for the whole directory before it fills.
+int dos_dir_list(const char *pattern, unsigned attributes, NameBlock &entries);

@@ -333,6 +333,11 @@ void driver_advance(uint32_t ms)
     driver_pump();
 }
 
+void driver_follow_real_time(void)
+{
+    headless()->follow_real_time();
+}
+
 DWORD driver_now(void)
 {
     return headless()->now();

@@ -58,6 +58,9 @@ void driver_pump(void);
 // Moves the driver's clock on (then pumps). The clock starts at 1000 ms.
 void driver_advance(uint32_t ms);
 DWORD driver_now(void);
+// The clock moves with real time too from now on, for benchmarks: a
+// program paces its repaints by it as it does on a desktop.
+void driver_follow_real_time(void);
 
 // Runs `hook` on the test's side whenever a task's PeekMessage finds its
 // queue empty (the pump of a program's work loop), with the task held; the

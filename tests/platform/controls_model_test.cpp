@@ -129,13 +129,21 @@ TEST(EditText, StepsTakeWholeCharacters)
     EXPECT_EQ(e.caret, 5);
 }
 
+std::vector<std::string> strings(const ListItems &l)
+{
+    std::vector<std::string> all;
+    for (size_t i = 0; i < l.items.size(); i++)
+        all.emplace_back(l.items[i]);
+    return all;
+}
+
 TEST(ListItems, SortedInsertionAndSearch)
 {
     ListItems l;
     l.sorted = true;
     for (const char *s : {"beta", "[..]", "Alpha", "[-c-]", "gamma", "alpha2"})
         l.add(s);
-    EXPECT_EQ(l.items, (std::vector<std::string>{"[-c-]", "[..]", "Alpha", "alpha2", "beta", "gamma"}));
+    EXPECT_EQ(strings(l), (std::vector<std::string>{"[-c-]", "[..]", "Alpha", "alpha2", "beta", "gamma"}));
     struct Case {
         int start;
         const char *prefix;
@@ -156,7 +164,7 @@ TEST(ListItems, SortedInsertionAndSearch)
     plain.add("a");
     EXPECT_EQ(plain.insert(1, "c"), 1);
     EXPECT_EQ(plain.insert(9, "x"), -1);
-    EXPECT_EQ(plain.items, (std::vector<std::string>{"b", "c", "a"}));
+    EXPECT_EQ(strings(plain), (std::vector<std::string>{"b", "c", "a"}));
     EXPECT_TRUE(plain.remove(0));
     EXPECT_FALSE(plain.remove(5));
 }

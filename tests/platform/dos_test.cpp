@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <strings.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -57,8 +58,11 @@ protected:
 
     std::vector<std::string> listing(const char *pattern, unsigned attributes)
     {
+        NameBlock block;
+        EXPECT_GE(dos_dir_list(pattern, attributes, block), 0);
         std::vector<std::string> entries;
-        EXPECT_GE(dos_dir_list(pattern, attributes, entries), 0);
+        for (size_t i = 0; i < block.size(); i++)
+            entries.emplace_back(block[i]);
         std::sort(entries.begin(), entries.end());
         return entries;
     }
@@ -294,8 +298,46 @@ TEST_F(DosTest, ListingsForListBoxes)
         SCOPED_TRACE(std::string(c.pattern) + " " + std::to_string(c.attributes));
         EXPECT_EQ(listing(c.pattern, c.attributes), c.expected);
     }
-    std::vector<std::string> none;
+    NameBlock none;
     EXPECT_EQ(dos_dir_list("C:\\NOWHERE\\*.*", 0x0027, none), -1);
+}
+
+// The packed store keeps every name whole and in place through insertions
+// in the middle and through the repacking that erasures bring.
+TEST(NameBlock, InsertEraseAndRepack)
+{
+    NameBlock b;
+    std::vector<std::string> model;
+    for (int i = 0; i < 200; i++) {
+        std::string name = "PIECE." + std::to_string(i) + std::string((size_t)(i % 7), 'x');
+        size_t at = (size_t)(i * 37) % (model.size() + 1);
+        EXPECT_EQ(b.insert(at, name), at);
+        model.insert(model.begin() + (std::ptrdiff_t)at, name);
+    }
+    for (int i = 0; i < 150; i++) {
+        size_t at = (size_t)(i * 53) % model.size();
+        b.erase(at);
+        model.erase(model.begin() + (std::ptrdiff_t)at);
+        ASSERT_EQ(b.size(), model.size());
+        for (size_t k = 0; k < model.size(); k++) {
+            ASSERT_EQ(b[k], model[k]) << "after " << i + 1 << " erasures";
+            ASSERT_EQ(b.c_str(k)[model[k].size()], '\0');
+        }
+    }
+    b.push_back("");
+    EXPECT_EQ(b[b.size() - 1], "");
+
+    // Equal names (without regard to case) keep the order they came in.
+    NameBlock names;
+    for (const char *name : {"b", "B", "a", "[x]", "b", "A"})
+        names.push_back(name);
+    names.sort(strcasecmp);
+    std::vector<std::string> sorted;
+    for (size_t k = 0; k < names.size(); k++)
+        sorted.emplace_back(names[k]);
+    EXPECT_EQ(sorted, (std::vector<std::string>{"[x]", "a", "A", "b", "B", "b"}));
+    b.clear();
+    EXPECT_TRUE(b.empty());
 }
 
 } // namespace

@@ -22,7 +22,7 @@ if [ -z "${DISPLAY:-}" ]; then
   # Xvfb picks a free display itself and writes its number, so tests that
   # start servers at the same time do not collide.
   numfile=$(mktemp)
-  Xvfb -displayfd 5 -screen 0 "800x600x${XVFB_DEPTH:-24}" -nolisten tcp 5>"$numfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 5 -noreset -screen 0 "800x600x${XVFB_DEPTH:-24}" -nolisten tcp 5>"$numfile" >/dev/null 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do [ -s "$numfile" ] && break; sleep 0.05; done
   [ -s "$numfile" ] || { echo "Xvfb did not start"; exit 1; }

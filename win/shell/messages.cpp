@@ -15,6 +15,8 @@ int message_box(UINT type, const char *format, va_list args)
 {
     // The owner is taken before formatting, as the report's moment decides it.
     HWND owner = GetFocus();
+    // The box stops the work: the bars show where it stopped.
+    progress_settle();
     std::vsnprintf(message_text, sizeof message_text, format, args);
     return owner ? MessageBox(owner, message_text, program_settings.caption, type) : 0;
 }

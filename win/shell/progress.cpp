@@ -24,6 +24,24 @@ HBRUSH black_brush, light_grey_brush, white_brush, null_brush;
 HPEN null_pen;
 HWND progress_buttons[2];
 
+// The piece bar moves before every block, far more often than a screen
+// shows: its stripes are gathered in `owed` and invalidated at most once in
+// this many milliseconds (about as often as the X11 display presents), so
+// the pump before a block mostly finds nothing to paint. The overall bar
+// moves at most once a column a run and is shown at once.
+constexpr DWORD repaint_spacing = 16;
+RECT owed;
+DWORD last_shown;
+
+void settle(HWND hwnd)
+{
+    if (IsRectEmpty(&owed))
+        return;
+    InvalidateRect(hwnd, &owed, FALSE);
+    SetRectEmpty(&owed);
+    last_shown = GetTickCount();
+}
+
 // done × 100 / all in 32 bits; a total of 0 shows as nothing done rather
 // than dividing by it.
 int percent_of(WPARAM done, LPARAM all)
@@ -34,7 +52,8 @@ int percent_of(WPARAM done, LPARAM all)
 // A new percentage changes one half of the bar between its old and its new
 // extent: only that stripe is invalidated, so the text, the outline and the
 // buttons (which this window does not clip) are not painted again before
-// every block of the work.
+// every block of the work. A percentage that moves no column invalidates
+// nothing.
 void show_percent(HWND hwnd, int *shown, int percent, int lower_half)
 {
     if (*shown == percent)
@@ -44,6 +63,8 @@ void show_percent(HWND hwnd, int *shown, int percent, int lower_half)
     int16_t was = bar_extent(*shown, bar.width);
     int16_t now = bar_extent(percent, bar.width);
     *shown = percent;
+    if (was == now)
+        return;
     int16_t middle = (int16_t)(bar.y + bar.height / 2);
     RECT stripe;
     // A rectangle drawn without a pen leaves out its right column, so the
@@ -51,7 +72,9 @@ void show_percent(HWND hwnd, int *shown, int percent, int lower_half)
     // there. The white rest of the lower half starts one pixel after the grey.
     SetRect(&stripe, bar.x + (was < now ? was : now) - 1, lower_half ? middle : bar.y,
             bar.x + (was < now ? now : was) + 2, lower_half ? bar.y + bar.height : middle + 1);
-    InvalidateRect(hwnd, &stripe, FALSE);
+    UnionRect(&owed, &owed, &stripe);
+    if (!lower_half || GetTickCount() - last_shown >= repaint_spacing)
+        settle(hwnd);
 }
 
 void create_buttons(HWND hwnd)
@@ -72,6 +95,8 @@ void on_create(HWND hwnd)
 {
     overall_percent = 0;
     piece_percent = 0;
+    SetRectEmpty(&owed);
+    last_shown = GetTickCount() - repaint_spacing;
     GetClientRect(hwnd, &progress_rect);
     black_brush = GetStockObject(BLACK_BRUSH);
     light_grey_brush = GetStockObject(LTGRAY_BRUSH);
@@ -123,6 +148,12 @@ int progress_key(const MSG *msg)
     SendMessage(progress_window, WM_COMMAND, (WPARAM)program_settings.progress_cancel_id,
                 MAKELONG(progress_buttons[1], BN_CLICKED));
     return 1;
+}
+
+void progress_settle(void)
+{
+    if (progress_window)
+        settle(progress_window);
 }
 
 void send_progress(UINT message, uint32_t done, uint32_t total)

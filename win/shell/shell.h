@@ -102,6 +102,9 @@ void end_program(int status);
 // Escape for the progress window, as IsDialogMessage takes a dialog's keys:
 // 1 when msg was Escape in the window, which then pressed its Cancel.
 int progress_key(const MSG *msg);
+// Invalidates what the progress bars owe the screen, so that the next paint
+// (a message box's, say) shows them as they stand.
+void progress_settle(void);
 // Sends PROGRESS_TOTAL or PROGRESS_PIECE with done of total, scaled into
 // the message's 16 bits (scale_progress).
 void send_progress(UINT message, uint32_t done, uint32_t total);

@@ -3,8 +3,6 @@
 // the process's locale, and never folds a byte inside a sequence.
 #include "platform/win/controls/list_items.h"
 
-#include <algorithm>
-
 namespace {
 
 int fold(unsigned char c)
@@ -15,7 +13,7 @@ int fold(unsigned char c)
 }
 
 // strncasecmp on ASCII letters only, over at most n bytes.
-int compare(const std::string &a, const std::string &b, size_t n = std::string::npos)
+int compare(std::string_view a, std::string_view b, size_t n = std::string_view::npos)
 {
     for (size_t i = 0; i < n; i++) {
         int x = i < a.size() ? fold((unsigned char)a[i]) : -1;
@@ -28,39 +26,41 @@ int compare(const std::string &a, const std::string &b, size_t n = std::string::
 
 } // namespace
 
-int ListItems::add(const std::string &s)
+int ListItems::add(std::string_view s)
 {
-    if (!sorted) {
-        items.push_back(s);
-        return (int)items.size() - 1;
+    size_t at = items.size();
+    if (sorted) {
+        // The first entry that sorts after s: equal entries keep the order they came in.
+        size_t low = 0;
+        while (low < at) {
+            size_t middle = low + (at - low) / 2;
+            if (compare(s, items[middle]) < 0)
+                at = middle;
+            else
+                low = middle + 1;
+        }
     }
-    auto at = std::upper_bound(items.begin(), items.end(), s, [](const std::string &a, const std::string &b) {
-        return compare(a, b) < 0;
-    });
-    return (int)(items.insert(at, s) - items.begin());
+    size_t placed = items.insert(at, s);
+    return placed == NameBlock::npos ? -1 : (int)placed;
 }
 
-int ListItems::insert(int index, const std::string &s)
+int ListItems::insert(int index, std::string_view s)
 {
-    if (index < 0) {
-        items.push_back(s);
-        return (int)items.size() - 1;
-    }
     if (index > (int)items.size())
         return -1;
-    items.insert(items.begin() + index, s);
-    return index;
+    size_t placed = items.insert(index < 0 ? items.size() : (size_t)index, s);
+    return placed == NameBlock::npos ? -1 : (int)placed;
 }
 
 bool ListItems::remove(int index)
 {
     if (index < 0 || index >= (int)items.size())
         return false;
-    items.erase(items.begin() + index);
+    items.erase((size_t)index);
     return true;
 }
 
-int ListItems::find(int start, const std::string &prefix, bool whole) const
+int ListItems::find(int start, std::string_view prefix, bool whole) const
 {
     int n = (int)items.size();
     if (n == 0)
@@ -69,7 +69,7 @@ int ListItems::find(int start, const std::string &prefix, bool whole) const
         start = -1;
     for (int k = 1; k <= n; k++) {
         int i = (start + k) % n;
-        const std::string &s = items[(size_t)i];
+        std::string_view s = items[(size_t)i];
         bool hit = whole ? compare(s, prefix) == 0 : compare(s, prefix, prefix.size()) == 0;
         if (hit)
             return i;

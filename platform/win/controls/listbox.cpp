@@ -8,6 +8,7 @@
 // with WS_HSCROLL a horizontal bar shows while the extent is wider.
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <strings.h>
 
 #include "platform/dos/dos_dir.h"
@@ -167,8 +168,8 @@ LRESULT listbox_on_paint(HWND hwnd)
         if (sel)
             FillRect(hdc, &cell, high);
         SetTextColor(hdc, GetSysColor(sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-        const std::string &t = s->list.items[(size_t)i];
-        TextOut(hdc, 2 - s->left, y, t.c_str(), (int)t.size());
+        std::string_view t = s->list.items[(size_t)i];
+        TextOut(hdc, 2 - s->left, y, t.data(), (int)t.size());
     }
     // The focus frame marks the entry the keys move from: the selection, or
     // the first row while nothing is selected, so a list without a selection
@@ -422,8 +423,8 @@ LRESULT listbox_on_gettext(HWND hwnd, WPARAM index, LPARAM lParam)
     char *buffer = static_cast<char *>(PtrFromLParam(lParam));
     if (i < 0 || i >= s->list.count() || !buffer)
         return LB_ERR;
-    const std::string &t = s->list.items[(size_t)i];
-    std::memcpy(buffer, t.c_str(), t.size() + 1);
+    std::string_view t = s->list.items[(size_t)i];
+    std::memcpy(buffer, t.data(), t.size() + 1); // the block keeps each entry's zero
     return (LRESULT)t.size();
 }
 
@@ -453,23 +454,28 @@ LRESULT listbox_on_find(HWND hwnd, WPARAM start, LPARAM lParam, bool select)
 LRESULT listbox_dir(HWND hwnd, WPARAM attributes, LPARAM lParam)
 {
     const char *pattern = static_cast<const char *>(PtrFromLParam(lParam));
-    std::vector<std::string> entries;
+    NameBlock entries;
     if (dos_dir_list(pattern ? pattern : "*.*", attributes, entries) < 0)
         return LB_ERR;
     ListState *s = state(hwnd);
     // In the list's own order each entry goes after the last, where a
     // directory's order would move every entry behind it, for each entry.
     if (s->list.sorted)
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](const std::string &a, const std::string &b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
-    // One block for all of them: a list that grows by doubling holds two
-    // copies of itself while it moves.
-    s->list.items.reserve(std::min(s->list.items.size() + entries.size(), (size_t)0x7FFF));
+        entries.sort(strcasecmp);
+    // One block for the entries that fit: a list that grows by doubling
+    // holds two copies of itself while it moves.
+    size_t fit = std::min(entries.size(), (size_t)std::max(0, 0x7FFF - s->list.count()));
+    size_t bytes = 0;
+    for (size_t k = 0; k < fit; k++)
+        bytes += entries[k].size();
+    s->list.items.reserve(fit, bytes);
     LRESULT last = LB_ERR;
-    for (const std::string &e : entries) {
+    for (size_t k = 0; k < entries.size(); k++) {
         if (s->list.count() >= 0x7FFF)
             return LB_ERRSPACE;
-        last = s->list.add(e);
+        last = s->list.add(entries[k]);
+        if (last < 0)
+            return LB_ERRSPACE;
         if (s->selected >= last)
             s->selected++;
     }

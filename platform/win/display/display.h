@@ -147,12 +147,16 @@ private:
 };
 
 // The headless display: events come from inject(); its clock moves only by
-// advance(). present() only records the changed area.
+// advance(), or with real time once told to follow it. present() only
+// records the changed area.
 class Headless : public Display {
 public:
     virtual void inject(const Event &event) = 0;
     virtual void advance(uint32_t ms) = 0;
     virtual void set_time(uint32_t ms) = 0;
+    // From now on the clock also moves with the time that really passes (a
+    // benchmark, whose program should pace itself as it would on a desktop).
+    virtual void follow_real_time() = 0;
     // How many events wait.
     virtual int pending() = 0;
 };

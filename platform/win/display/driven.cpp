@@ -66,6 +66,7 @@ public:
     void inject(const display::Event &event) override { inner_->inject(event); }
     void advance(uint32_t ms) override { inner_->advance(ms); }
     void set_time(uint32_t ms) override { inner_->set_time(ms); }
+    void follow_real_time() override { inner_->follow_real_time(); }
     int pending() override { return inner_->pending(); }
 
     // A task's wait gives the turn to the test until the task has something

@@ -1,6 +1,7 @@
 // The headless display: surfaces live only in memory, input events come
 // from inject() (the test driver), and the clock moves only when told, so a
-// run is the same every time. present() has nothing to show.
+// run is the same every time (unless told to follow real time, as a
+// benchmark does). present() has nothing to show.
 #include <chrono>
 #include <deque>
 #include <thread>
@@ -53,7 +54,13 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms < 0 ? 100 : timeout_ms));
         return false;
     }
-    uint32_t now() override { return clock_; }
+    uint32_t now() override
+    {
+        if (!real_)
+            return clock_;
+        auto passed = std::chrono::steady_clock::now() - real_start_;
+        return clock_ + (uint32_t)std::chrono::duration_cast<std::chrono::milliseconds>(passed).count();
+    }
 
     void inject(const Event &event) override
     {
@@ -61,13 +68,24 @@ public:
         events_.back().time = clock_;
     }
     void advance(uint32_t ms) override { clock_ += ms; }
-    void set_time(uint32_t ms) override { clock_ = ms; }
+    void set_time(uint32_t ms) override
+    {
+        clock_ = ms;
+        real_start_ = std::chrono::steady_clock::now();
+    }
+    void follow_real_time() override
+    {
+        real_ = true;
+        real_start_ = std::chrono::steady_clock::now();
+    }
     int pending() override { return (int)events_.size(); }
 
 private:
     int width_, height_;
     int last_id_ = 0;
     uint32_t clock_ = 1000;
+    bool real_ = false;
+    std::chrono::steady_clock::time_point real_start_;
     std::deque<Event> events_;
 };
 

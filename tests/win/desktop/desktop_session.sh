@@ -23,7 +23,7 @@ start_desktop() {
   local dpi="$1" screen="$2" manager="${3:-}" number
   # A file of its own for each server: Xvfb writes the number it took there.
   number="$(mktemp "$work/display.XXXXXX")"
-  Xvfb -displayfd 3 -dpi "$dpi" -screen 0 "${screen}x24" -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -noreset -dpi "$dpi" -screen 0 "${screen}x24" -nolisten tcp 3>"$number" >/dev/null 2>&1 &
   pids+=($!)
   for _ in $(seq 50); do [ -s "$number" ] && break; sleep 0.1; done
   [ -s "$number" ] || { echo "Xvfb did not start"; exit 1; }

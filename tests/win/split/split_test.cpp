@@ -176,6 +176,7 @@ TEST_F(Split, MorePiecesThanSixteenBitsCountKeepTheOverallBarGrowing)
 
 // The piece bar grows as one grey run however it is repainted block by
 // block: no column that an earlier block's repaint skipped stays white.
+// Time passes between the blocks, as the bar's repaints are paced by it.
 TEST_F(Split, ThePieceBarGrowsWithoutGaps)
 {
     write("c/DATA.BIN", sample_bytes(3000000, 5));
@@ -184,6 +185,7 @@ TEST_F(Split, ThePieceBarGrowsWithoutGaps)
     driver_on_peek([&] {
         if (!row.empty() || !progress_window)
             return;
+        driver_advance(7);
         uint32_t blocks_done = 0;
         for (const MessageRecord &m : driver_messages())
             if (m.hwnd == progress_window && m.message == PROGRESS_PIECE && m.wParam > blocks_done)
@@ -205,6 +207,41 @@ TEST_F(Split, ThePieceBarGrowsWithoutGaps)
     ASSERT_NE(first_white, std::string::npos);
     EXPECT_GT(first_white, row.size() / 2);
     EXPECT_EQ(row.find('g', first_white), std::string::npos) << row;
+}
+
+// The piece bar is repainted at most about 60 times a second of the
+// display's clock, however many blocks pass: 92 blocks of one piece. (The
+// pump does not idle before every block, so the clock moves less often.)
+TEST_F(Split, PieceBarRepaintsArePacedByTheClock)
+{
+    struct Case {
+        uint32_t ms_per_peek;
+        int fewest, most; // paints of the progress window
+    };
+    const Case cases[] = {{0, 1, 3}, {8, 15, 40}, {20, 30, 95}};
+    write("c/DATA.BIN", sample_bytes(3000000, 5));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ms_per_peek);
+        driver_on_peek([&] {
+            if (progress_window)
+                driver_advance(c.ms_per_peek);
+        });
+        driver_record_messages(1);
+        split("C:\\", "DATA.BIN", "D:\\", "OUT", "3100000");
+        driver_record_messages(0);
+        driver_on_peek(nullptr);
+        ASSERT_TRUE(exists("d/OUT.001"));
+        HWND progress = 0;
+        int paints = 0;
+        for (const MessageRecord &m : driver_messages()) {
+            if (m.message == PROGRESS_PIECE)
+                progress = m.hwnd;
+            if (progress && m.hwnd == progress && m.message == WM_PAINT)
+                paints++;
+        }
+        EXPECT_GE(paints, c.fewest);
+        EXPECT_LE(paints, c.most);
+    }
 }
 
 // What arrives through the pump while the second of three pieces is being

@@ -92,7 +92,7 @@ protected:
             int null_out = open("/dev/null", O_WRONLY);
             dup2(null_out, 1);
             dup2(null_out, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
             _exit(127);
         }
         close(fds[1]);

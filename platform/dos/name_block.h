@@ -1,0 +1,41 @@
+// A list of names packed in one block of text with one offset per name:
+// the store of a directory listing and of a list box's entries. A name costs
+// its bytes, a terminating zero and four bytes of offset, and no allocation
+// of its own, so a folder of tens of thousands of pieces lists in a few
+// hundred kilobytes instead of a string object (and a heap block) per name.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class NameBlock {
+public:
+    // Room for `names` more names of `bytes` bytes in all, taken at once so
+    // that neither store doubles (and holds two copies of itself) as it fills.
+    void reserve(size_t names, size_t bytes);
+    static constexpr size_t npos = (size_t)-1;
+    // Adds a name at an index (at most size()); answers that index, or npos
+    // when the text would outgrow the 32-bit offsets.
+    size_t insert(size_t index, std::string_view name);
+    size_t push_back(std::string_view name) { return insert(starts_.size(), name); }
+    void erase(size_t index);
+    void clear();
+    // Orders the names by `compare` (strcmp's answers); equal names keep
+    // the order they were added in. Sorts the offsets in place, without a
+    // second list beside them.
+    void sort(int (*compare)(const char *, const char *));
+
+    size_t size() const { return starts_.size(); }
+    bool empty() const { return starts_.empty(); }
+    // A name, zero-terminated where it ends.
+    std::string_view operator[](size_t index) const;
+    const char *c_str(size_t index) const { return text_.data() + starts_[index]; }
+
+private:
+    std::string text_;            // every name followed by a zero, in the order they came
+    std::vector<uint32_t> starts_; // where each name of the list begins in text_
+    size_t dead_ = 0;             // bytes of text_ that erased names still take
+};
