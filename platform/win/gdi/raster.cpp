@@ -26,8 +26,13 @@ void note_drawn(Context *dc, const display::Rect &r)
     d.bottom = std::max(d.bottom, r.bottom);
 }
 
-// Fills a rectangle given in logical coordinates, clipped.
-void fill(Context *dc, int left, int top, int right, int bottom, uint32_t colour)
+// Hands each clipped row of a rectangle given in logical coordinates to
+// `row` (the row's first pixel, and the columns from l to r), and notes
+// what was drawn.
+namespace {
+
+template <typename Row>
+void clipped_rows(Context *dc, int left, int top, int right, int bottom, Row row)
 {
     display::Surface *s = dc->surface;
     if (!s || !s->pixels)
@@ -42,28 +47,25 @@ void fill(Context *dc, int left, int top, int right, int bottom, uint32_t colour
         if (l >= r || t >= b)
             continue;
         for (int y = t; y < b; y++)
-            std::fill(s->pixels + (size_t)y * s->width + l, s->pixels + (size_t)y * s->width + r, colour);
+            row(s->pixels + (size_t)y * s->width, l, r);
         note_drawn(dc, {l, t, r, b});
     }
 }
 
+} // namespace
+
+// Fills a rectangle given in logical coordinates, clipped.
+void fill(Context *dc, int left, int top, int right, int bottom, uint32_t colour)
+{
+    clipped_rows(dc, left, top, right, bottom, [colour](uint32_t *line, int l, int r) { std::fill(line + l, line + r, colour); });
+}
+
 void invert(Context *dc, int left, int top, int right, int bottom)
 {
-    display::Surface *s = dc->surface;
-    if (!s || !s->pixels)
-        return;
-    left += dc->ox;
-    right += dc->ox;
-    top += dc->oy;
-    bottom += dc->oy;
-    for (const display::Rect &c : dc->clip.rects) {
-        int l = std::max({left, c.left, 0}), r = std::min({right, c.right, s->width});
-        int t = std::max({top, c.top, 0}), b = std::min({bottom, c.bottom, s->height});
-        for (int y = t; y < b; y++)
-            for (int x = l; x < r; x++)
-                s->pixels[(size_t)y * s->width + x] ^= 0xFFFFFF;
-        note_drawn(dc, {l, t, r, b});
-    }
+    clipped_rows(dc, left, top, right, bottom, [](uint32_t *line, int l, int r) {
+        for (int x = l; x < r; x++)
+            line[x] ^= 0xFFFFFF;
+    });
 }
 
 bool inside_clip(const Context *dc, int x, int y)
