@@ -31,6 +31,9 @@ int open_ended = 0;
 uint64_t written = 0;
 int warned = 0;
 int cancelled_run = 0;
+int set_known = 0;
+int units_failed = 0;
+uint32_t current_unit = 0;
 
 namespace {
 
@@ -225,6 +228,11 @@ int close_output(void)
 
 } // namespace
 
+const char *current_piece(void)
+{
+    return filename ? filename : "";
+}
+
 int names_a_piece(const char *name)
 {
     if (named_like_a_piece(name))
@@ -261,6 +269,8 @@ int join_run(const struct join_ui *ui, const char *base)
     written = 0;
     warned = 0;
     cancelled_run = 0;
+    set_known = 0;
+    units_failed = 0;
     total_size = 0;
 
     filename = static_cast<char *>(std::malloc(std::strlen(base_name) + PIECE_SUFFIX_ROOM));
@@ -268,26 +278,42 @@ int join_run(const struct join_ui *ui, const char *base)
         ui->report("Out of memory\n");
         return JOIN_FAILED;
     }
+    filename[0] = 0;
     // Opening it would truncate the data about to be joined.
     if (outputname && names_a_piece(outputname)) {
         refuse_output();
         std::free(filename);
+        filename = nullptr;
         return JOIN_FAILED;
     }
     if (outputname && ui->confirm_output && !ui->confirm_output()) {
         std::free(filename);
+        filename = nullptr;
         return JOIN_CLEAN;
     }
 
     int joined = 1;
     for (uint32_t unit = 0; unit < count && !endoffile && !cancelled_run; unit++) {
+        current_unit = unit;
         FILE *input = open_piece((int32_t)unit);
         joined = input && read_piece((int32_t)unit, input);
         if (input)
             fileclose(input);
         if (!joined) {
-            ui->report("Join aborted.\n");
-            break;
+            if (!ui->after_failure) {
+                ui->report("Join aborted.\n");
+                break;
+            }
+            units_failed++;
+            if (!ui->after_failure(unit))
+                break;
+            // Going on: a later piece gives the set's description when this
+            // one could not, and until one does there is no count to stop at.
+            joined = 1;
+            first_chunk = 0;
+            if (!set_known)
+                count = 2147483647;
+            continue;
         }
         first_chunk = 0;
         if (ui->after_unit && ui->after_unit(unit, open_ended ? 0 : count))
@@ -302,7 +328,7 @@ int join_run(const struct join_ui *ui, const char *base)
         joined = 0;
     }
     output_file = {};
-    if (!joined)
+    if (!joined || units_failed > 0)
         return JOIN_FAILED;
     if (cancelled_run)
         return JOIN_CLEAN;

@@ -56,6 +56,8 @@ const struct join_ui console_ui = {
     console_open_output,
     nullptr,
     nullptr,
+    nullptr, // the data goes to the output file
+    nullptr, // a failed unit ends the join
 };
 
 } // namespace

@@ -37,7 +37,10 @@ int write_ready(struct walk *w, const uint8_t *view, uint32_t count)
 {
     if (count == 0)
         return 1;
-    if (filewrite_through(view, count, output) != count) {
+    if (join_ui->take_data) {
+        if (!join_ui->take_data(view, count))
+            return 0;
+    } else if (filewrite_through(view, count, output) != count) {
         report_output_error();
         return 0;
     }
@@ -83,7 +86,10 @@ int on_info(struct walk *w, struct piece_state *piece)
     if (!read_whole(w, INFO_LENGTH))
         return CHUNK_FAIL;
     piece->info_unit = (int32_t)getlong(filebuffer + INFO_UNIT_NUMBER);
-    if (first_chunk) {
+    // The first piece describes the set; when a run went on past a first
+    // piece that could not, the next piece that can does.
+    if (!set_known) {
+        set_known = 1;
         total_size = getlong(filebuffer + INFO_TOTAL_SIZE);
         // A count of 0 is not given: only an end marker or a failure ends the join.
         count = getlong(filebuffer + INFO_PIECE_COUNT);
@@ -96,6 +102,8 @@ int on_info(struct walk *w, struct piece_state *piece)
             join_ui->report("The file is compressed - I can't uncompress it.\n");
             return CHUNK_FAIL;
         }
+    }
+    if (first_chunk) {
         if (!unit_in_order(piece)) {
             join_ui->report(join_ui->not_first_text);
             return CHUNK_FAIL;
@@ -189,7 +197,7 @@ int on_body(struct walk *w, struct piece_state *piece)
         join_ui->report("BODY chunk appears before INFO chunk\n");
         return CHUNK_FAIL;
     }
-    if (!output && !open_run_output(w->input))
+    if (!join_ui->take_data && !output && !open_run_output(w->input))
         return CHUNK_FAIL;
 
     // The data goes in blocks of buffersize, each announced, summed and

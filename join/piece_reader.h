@@ -45,6 +45,14 @@ struct join_ui {
     // After each joined unit: count is the set's, 0 when it is open-ended.
     // Non-zero cancels. May be null.
     int (*after_unit)(uint32_t unit, uint32_t count);
+    // Where the data goes in place of an output file, block by block as it
+    // is summed: a test of the set digests it here, and no file is opened.
+    // 0 fails the unit (reported). Null: the data is written to the output.
+    int (*take_data)(const uint8_t *bytes, uint32_t count);
+    // A unit failed (reported): non-zero goes on with the next unit, so that
+    // a test names every bad piece in one run; 0 ends the run without
+    // another word. Null: the run ends with "Join aborted.".
+    int (*after_failure)(uint32_t unit);
 };
 
 // How a run ended.
@@ -73,11 +81,18 @@ extern int open_ended;        // the first INFO gave a count of 0
 extern uint64_t written;      // data bytes appended to the output
 extern int warned;            // a warning that a clean join must not hide was given
 extern int cancelled_run;     // a hook cancelled the run
+extern int set_known;         // a piece's INFO has given the set's description
+extern int units_failed;      // units that failed in a run that went on after them
+extern uint32_t current_unit; // the unit index being read
 
 // Joins the set base (its pieces base.001, ...) into outputname, which the
 // caller sets (or leaves null for a name from the first piece) and owns;
 // needs the transfer buffer. Answers how the run ended.
 int join_run(const struct join_ui *ui, const char *base);
+
+// The name of the piece being read, or of the last one tried; empty
+// outside a run.
+const char *current_piece(void);
 
 // Reads the piece of unit index unit, open on input under the name piece:
 // 1 when it was joined (warnings may have been reported), 0 when the join

@@ -89,6 +89,8 @@ const struct join_ui window_ui = {
     window_open_output,
     window_before_block,
     window_after_unit,
+    nullptr, // the data goes to the output file
+    nullptr, // a failed unit ends the join
 };
 
 } // namespace
