@@ -42,6 +42,8 @@ int console_open_output(void)
     return open_output_file();
 }
 
+} // namespace
+
 const struct join_ui console_ui = {
     console_report,
     "Could not open file '%s' for input\n",
@@ -59,8 +61,6 @@ const struct join_ui console_ui = {
     nullptr, // the data goes to the output file
     nullptr, // a failed unit ends the join
 };
-
-} // namespace
 
 int open_output_file(void)
 {
