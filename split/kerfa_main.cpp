@@ -9,6 +9,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "format/options.h"
 #include "format/stuff.h"
 #include "split/split_core.h"
 #include "platform/dos/rtl.h"
@@ -72,12 +73,25 @@ void print_usage(void)
     print_info();
 }
 
+const struct program_options kerfa_options = {
+    "kerfa",
+    "Usage: kerfa [OPTION]... FILENAME DESTNAME CHUNKSIZE [/P]\n"
+    "Cut FILENAME into the pieces DESTNAME.001, DESTNAME.002, ..., each a file\n"
+    "of at most CHUNKSIZE bytes. /P (or /p) pauses before every piece, so that\n"
+    "you can change disks.\n",
+    nullptr,
+    "Exit status: 0 after a complete set, 20 on any failure.\n",
+};
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     rtl_open_standard_streams();
     fh = {};
+    int status;
+    if (!parse_options(&argc, argv, &kerfa_options, &status))
+        return status;
     if (argc < 4 || argc > 5) {
         print_usage();
         return 20;
