@@ -9,6 +9,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "format/piece.h"
 #include "format/stuff.h"
 #include "split/split_core.h"
 #include "platform/dos/rtl.h"
@@ -84,7 +85,7 @@ int main(int argc, char **argv)
     }
     filename = argv[1];
     destname = argv[2];
-    int64_t data = data_per_piece(read_size(argv[3]), std::strlen(filename));
+    int64_t data = piece_data_size(read_size(argv[3]), std::strlen(filename));
     if (data < 1) {
         std::printf("Chunksize is too small\n");
         print_usage();
