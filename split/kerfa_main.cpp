@@ -9,12 +9,9 @@
 #include <cstring>
 #include <strings.h>
 
-<<<<<<< HEAD
-#include "format/piece.h"
-=======
 #include "format/options.h"
+#include "format/piece.h"
 #include "format/sizes.h"
->>>>>>> main
 #include "format/stuff.h"
 #include "split/split_core.h"
 #include "platform/dos/rtl.h"
@@ -104,14 +101,10 @@ int main(int argc, char **argv)
     }
     filename = argv[1];
     destname = argv[2];
-<<<<<<< HEAD
-    int64_t data = piece_data_size(read_size(argv[3]), std::strlen(filename));
-=======
     int32_t size;
     if (!read_size(argv[3], &size))
         return 20;
-    int64_t data = data_per_piece(size, std::strlen(filename));
->>>>>>> main
+    int64_t data = piece_data_size(size, std::strlen(filename));
     if (data < 1) {
         std::printf("Chunksize is too small\n");
         print_usage();
