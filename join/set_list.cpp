@@ -22,7 +22,7 @@ struct header_look {
     int name_seen;
     int body_seen;
     int bad;                  // a chunk the walk needs could not be read
-    uint8_t info[INFO_LENGTH];
+    struct piece_info info;
     uint8_t *name;            // heap
     uint32_t name_length;
     uint64_t data_bytes;
@@ -35,12 +35,12 @@ int on_header_chunk(struct walk *w, void *context)
     struct header_look *look = static_cast<struct header_look *>(context);
     if (same_id(w->id, ID_INFO) && !look->info_seen) {
         look->info_seen = 1;
-        if (w->length < INFO_LENGTH || chunk_read(w, look->info, INFO_LENGTH) != INFO_LENGTH) {
+        if (read_info(w, &look->info) != 1) {
             look->bad = 1;
             return CHUNK_STOP;
         }
         // A set that gives no count is read on for its end markers.
-        if (getlong(look->info + INFO_PIECE_COUNT) == 0)
+        if (look->info.count == 0)
             look->want_end_markers = 1;
     } else if (same_id(w->id, ID_NAME) && !look->name_seen) {
         look->name_seen = 1;
@@ -91,7 +91,7 @@ int note_missing(struct set_listing *listing, uint32_t number)
     return 1;
 }
 
-int same_or_absent(uint32_t later, uint32_t first)
+int same_or_absent(uint64_t later, uint64_t first)
 {
     return later == 0 || later == first;
 }
@@ -100,10 +100,10 @@ int same_or_absent(uint32_t later, uint32_t first)
 int take_set(struct set_listing *listing, const struct header_look *look)
 {
     listing->set_known = 1;
-    listing->total_size = getlong(look->info + INFO_TOTAL_SIZE);
-    listing->piece_count = getlong(look->info + INFO_PIECE_COUNT);
-    listing->secs = getlong(look->info + INFO_TIME_STAMP);
-    listing->bits = getlong(look->info + INFO_PROTECTION);
+    listing->total_size = look->info.total_size;
+    listing->piece_count = look->info.count;
+    listing->secs = look->info.time_stamp;
+    listing->bits = look->info.bits;
     if (look->name_seen && look->name_length > 0) {
         listing->stored_name = static_cast<uint8_t *>(std::malloc(look->name_length));
         if (!listing->stored_name)
@@ -116,9 +116,8 @@ int take_set(struct set_listing *listing, const struct header_look *look)
 
 const char *foreign_or_fits(const struct set_listing *listing, const struct header_look *look)
 {
-    if (!same_or_absent(getlong(look->info + INFO_TOTAL_SIZE), (uint32_t)listing->total_size) ||
-        !same_or_absent(getlong(look->info + INFO_TIME_STAMP), listing->secs) ||
-        !same_or_absent(getlong(look->info + INFO_PIECE_COUNT), listing->piece_count))
+    if (!same_or_absent(look->info.total_size, listing->total_size) ||
+        !same_or_absent(look->info.time_stamp, listing->secs) || !same_or_absent(look->info.count, listing->piece_count))
         return LIST_FOREIGN;
     if (look->name_seen && listing->stored_name &&
         (look->name_length != listing->stored_name_length ||
@@ -190,8 +189,8 @@ int list_set(const char *base, struct set_listing *listing)
             piece->problem = LIST_UNREADABLE;
         } else {
             piece->header_read = 1;
-            piece->unit_number = getlong(look.info + INFO_UNIT_NUMBER);
-            piece->data_position = getlong(look.info + INFO_DATA_POSITION);
+            piece->unit_number = look.info.unit;
+            piece->data_position = look.info.data_position;
             piece->data_bytes = look.data_bytes;
             piece->end_marker = look.end_marker;
             if (!listing->set_known)
