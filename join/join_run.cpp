@@ -329,7 +329,7 @@ int join_run(const struct join_ui *ui, const char *base)
     if (cancelled_run)
         return JOIN_CLEAN;
     if (total_size != 0 && written != total_size) {
-        ui->report("Warning: the joined file holds %llu bytes, the pieces announce %llu\n",
+        ui->report(SIZE_TEXT,
                    (unsigned long long)written, (unsigned long long)total_size);
         warned = 1;
     }

@@ -63,6 +63,18 @@ enum join_status {
     JOIN_FAILED = 20,    // a unit failed, or the output could not be finished
 };
 
+// The join's reports that a test of the set tells apart by their kind.
+inline constexpr char TOO_SHORT_TEXT[] = "Unexpected End Of File - file is too short.\n";
+inline constexpr char BAD_SUM_TEXT[] = "Unit %ld has incorrect check sum\n";
+inline constexpr char FOREIGN_TEXT[] = "Unit %ld belongs to another set\n";
+inline constexpr char ORDER_TEXT[] = "Units are out of order\n";
+inline constexpr char NOT_PIECE_TEXT[] = "Not a kerfa file.\n";
+inline constexpr char INPUT_ERROR_TEXT[] = "Input error: %s\n";
+inline constexpr char SIZE_TEXT[] = "Warning: the joined file holds %llu bytes, the pieces announce %llu\n";
+inline constexpr char SHORT_INFO_TEXT[] = "Bad INFO chunk - too short\n";
+inline constexpr char BODY_FIRST_TEXT[] = "BODY chunk appears before INFO chunk\n";
+inline constexpr char COMPRESSED_TEXT[] = "The file is compressed - I can't uncompress it.\n";
+
 // The record of the running joiner; set by join_run.
 extern const struct join_ui *join_ui;
 

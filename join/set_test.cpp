@@ -31,16 +31,10 @@ struct kind_of_text {
     const char *kind;
 };
 const kind_of_text join_texts[] = {
-    {"Unexpected End Of File - file is too short.\n", KIND_CUT_SHORT},
-    {"Unit %ld has incorrect check sum\n", KIND_BAD_CHECKSUM},
-    {"Unit %ld belongs to another set\n", KIND_FOREIGN},
-    {"Units are out of order\n", KIND_OUT_OF_ORDER},
-    {"Not a kerfa file.\n", KIND_NOT_A_PIECE},
-    {"Input error: %s\n", KIND_READ_ERROR},
-    {"Warning: the joined file holds %lu bytes, the pieces announce %lu\n", KIND_SIZE},
-    {"Bad INFO chunk - too short\n", KIND_BAD_HEADER},
-    {"BODY chunk appears before INFO chunk\n", KIND_BAD_HEADER},
-    {"The file is compressed - I can't uncompress it.\n", KIND_BAD_HEADER},
+    {TOO_SHORT_TEXT, KIND_CUT_SHORT},   {BAD_SUM_TEXT, KIND_BAD_CHECKSUM},  {FOREIGN_TEXT, KIND_FOREIGN},
+    {ORDER_TEXT, KIND_OUT_OF_ORDER},    {NOT_PIECE_TEXT, KIND_NOT_A_PIECE}, {INPUT_ERROR_TEXT, KIND_READ_ERROR},
+    {SIZE_TEXT, KIND_SIZE},             {SHORT_INFO_TEXT, KIND_BAD_HEADER}, {BODY_FIRST_TEXT, KIND_BAD_HEADER},
+    {COMPRESSED_TEXT, KIND_BAD_HEADER},
 };
 
 const char *kind_of(const char *format)
