@@ -65,12 +65,6 @@ int check_name(const char *name)
     return bad_name(name, ILLEGAL_NAME_CHARS) ? 1 : 0;
 }
 
-int piece_name(char *out, size_t room, const char *base, uint32_t number)
-{
-    int length = std::snprintf(out, room, "%s.%03lu", base, (unsigned long)number);
-    return length >= 0 && (size_t)length < room;
-}
-
 long piece_name_too_long(const char *base, uint32_t number)
 {
     // The last part of the base is the start of the piece's file name; in

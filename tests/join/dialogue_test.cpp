@@ -92,8 +92,10 @@ std::vector<dialogue_case> dialogue_cases()
         {"stored_too_long_not_used", {{"base.001", long_name}}, base, "new.txt\n", ASK, 0, "new.txt", DATA},
         {"stored_longest_offered", {{"base.001", longest_name}}, base, "", about(std::string(4096, 'n')) + ABORT, 20,
          "new.txt", std::nullopt},
-        {"stored_empty_cannot_open", {{"base.001", plain_piece(1, 0, "dir/", DATA)}}, base, "y\nnew.txt\n",
-         about("") + "Could not open output file \"\"\n" + ASK, 0, "new.txt", DATA},
+        {"stored_directory_not_offered", {{"base.001", plain_piece(1, 0, "dir/", DATA)}}, base, "new.txt\n", ASK, 0,
+         "new.txt", DATA},
+        {"stored_backslash_end_not_offered", {{"base.001", plain_piece(1, 0, "name\\", DATA)}}, base, "new.txt\n",
+         ASK, 0, "new.txt", DATA},
         {"stored_utf8_offered", {{"base.001", plain_piece(1, 0, "docs/R\xC3\xA9sum\xC3\xA9 2024.pdf", DATA)}}, base, "y\n",
          about("R\xC3\xA9sum\xC3\xA9 2024.pdf"), 0, "R\xC3\xA9sum\xC3\xA9 2024.pdf", DATA},
         {"stored_four_byte_utf8_offered", {{"base.001", plain_piece(1, 0, "\xF0\x9F\x93\xA6.tar", DATA)}}, base, "y\n",
@@ -207,15 +209,13 @@ TEST_F(JoinTest, MissingPieceIsReadOnceInPlace)
     EXPECT_EQ(read("out"), DATA + "more");
 }
 
-// Only the part behind the last ':', '/' or '\' is offered, but a name ending
-// in '\' stays whole.
+// Only the part behind the last ':', '/' or '\' is offered.
 TEST_F(JoinTest, StoredNameLosesItsDirectory)
 {
     const std::pair<std::string, std::string> names[] = {
         {"C:\\DATA\\REPORT.TXT", "REPORT.TXT"},
         {"dh0:work/archive.lha", "archive.lha"},
         {"/x", "x"},
-        {"name\\", "name\\"},
         {"plain", "plain"},
     };
     for (const auto &[stored, offered] : names) {
