@@ -34,9 +34,13 @@ extern const struct join_ui console_ui;
 // failed.
 int join_units(void);
 
+// Keeps standard output for the JSON document and points the program's
+// other output at standard error. 0 when standard output cannot take it (reported).
+int start_json_document(void);
+
 // mendra --test and --list of the set base_name (mendra_inspect.cpp): the
 // problems and a summary in text, or, with json, one JSON document on
-// standard output while every message and prompt goes to standard error.
-// Answer the exit status. The test needs the transfer buffer.
+// standard output (after start_json_document) while every message and
+// prompt goes to standard error. Answer the exit status. The test needs the transfer buffer.
 int test_units(int json);
 int list_units(int json);

@@ -20,22 +20,24 @@ namespace {
 
 // The stream the JSON document goes to: standard output as it was before
 // standard output was pointed at standard error.
+FILE *document = nullptr;
+
 FILE *document_stream(void)
 {
     std::fflush(stdout);
     int saved = dup(STDOUT_FILENO);
     if (saved < 0)
         return nullptr;
-    FILE *document = fdopen(saved, "w");
-    if (!document) {
+    FILE *stream = fdopen(saved, "w");
+    if (!stream) {
         close(saved);
         return nullptr;
     }
     if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
-        std::fclose(document);
+        std::fclose(stream);
         return nullptr;
     }
-    return document;
+    return stream;
 }
 
 // Ends the document; a document that did not reach its reader fails the run.
@@ -251,17 +253,19 @@ int list_status(const struct set_listing *listing)
 
 } // namespace
 
+int start_json_document(void)
+{
+    document = document_stream();
+    if (!document)
+        std::printf("Output error: standard output cannot take the JSON document\n");
+    return document != nullptr;
+}
+
 int test_units(int json)
 {
     struct json_writer writer;
-    if (json) {
-        FILE *document = document_stream();
-        if (!document) {
-            std::printf("Output error: standard output cannot take the JSON document\n");
-            return 20;
-        }
+    if (json)
         json_start(&writer, document);
-    }
     struct test_result result;
     test_set(&console_ui, print_problem, base_name, &result);
     int status = result.status;
@@ -278,20 +282,12 @@ int test_units(int json)
 int list_units(int json)
 {
     struct json_writer writer;
-    if (json) {
-        FILE *document = document_stream();
-        if (!document) {
-            std::printf("Output error: standard output cannot take the JSON document\n");
-            return 20;
-        }
+    if (json)
         json_start(&writer, document);
-    }
     struct set_listing listing;
     if (!list_set(base_name, &listing)) {
         std::printf("Out of memory\n");
         set_listing_free(&listing);
-        if (json)
-            std::fclose(writer.out);
         return 20;
     }
     int status = list_status(&listing);

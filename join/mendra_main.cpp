@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "format/options.h"
+#include "format/piece.h"
 #include "format/stuff.h"
 #include "join/mendra.h"
 #include "join/piece_reader.h"
@@ -87,6 +88,9 @@ int main(int argc, char **argv)
     int status;
     if (!parse_options(&argc, argv, &mendra_options, &status))
         return status;
+    // From here on a JSON document alone goes to standard output.
+    if (json_wanted && (test_wanted || list_wanted) && !start_json_document())
+        return 20;
     if (!get_buffers(65536)) {
         std::printf("Out of memory\n");
         return 20;
@@ -98,6 +102,10 @@ int main(int argc, char **argv)
         return 20;
     }
     base_name = argv[1];
+    if (long limit = piece_name_too_long(base_name, 1)) {
+        std::printf(PIECE_NAME_TOO_LONG_TEXT, base_name, 1lu, limit);
+        return 20;
+    }
     if (list_wanted || test_wanted) {
         status = list_wanted ? list_units(json_wanted) : test_units(json_wanted);
         free_buffers();
