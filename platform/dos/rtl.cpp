@@ -17,11 +17,13 @@ int rtl_dos_paths = 0;
 namespace {
 
 // The host path for a name, or an empty string when a DOS name maps to nothing.
-std::string host_name(const char *name)
+// A name to be written keeps its last part as written: a new file is made as
+// it was named, never over a file of another spelling.
+std::string host_name(const char *name, int written = 0)
 {
     if (!rtl_dos_paths)
         return name;
-    return dos_to_host(name);
+    return written ? dos_to_host_written(name) : dos_to_host(name);
 }
 
 } // namespace
@@ -36,7 +38,7 @@ int rtl_stat(const char *name, struct stat *st)
 
 FILE *rtl_fopen(const char *name, const char *mode)
 {
-    std::string host = host_name(name);
+    std::string host = host_name(name, mode[0] != 'r');
     if (host.empty())
         return nullptr;
     FILE *stream = std::fopen(host.c_str(), mode);
@@ -47,7 +49,7 @@ FILE *rtl_fopen(const char *name, const char *mode)
 
 int rtl_open(const char *name, int flags, mode_t mode)
 {
-    std::string host = host_name(name);
+    std::string host = host_name(name, (flags & O_CREAT) != 0);
     if (host.empty()) {
         errno = ENOENT;
         return -1;
@@ -68,11 +70,19 @@ int rtl_chmod(const char *name, mode_t mode)
 
 int rtl_remove(const char *name)
 {
-    std::string host = host_name(name);
+    std::string host = host_name(name, 1);
     if (host.empty())
         return -1;
     // Files only: the C library's remove would take an empty directory too.
     return unlink(host.c_str());
+}
+
+int rtl_stat_written(const char *name, struct stat *st)
+{
+    std::string host = host_name(name, 1);
+    if (host.empty())
+        return -1;
+    return stat(host.c_str(), st);
 }
 
 int rtl_identity(const char *name, dev_t *dev, ino_t *ino)

@@ -2,10 +2,9 @@
 // file and the number of pieces a split with the present chunk size would
 // write, looked up again only when the path or the chunk size changed.
 #include <cstring>
-#include <strings.h>
 #include <sys/stat.h>
 
-#include "format/piece.h"
+#include "split/split_core.h"
 #include "platform/dos/rtl.h"
 #include "win/shell/shell.h"
 #include "win/split/split_engine.h"
@@ -22,8 +21,7 @@ const struct file_info_record *nothing(void)
 
 int32_t count_chunks(int64_t size, int32_t chunk_size, size_t name_length)
 {
-    int64_t body = ((int64_t)chunk_size & ~(int64_t)1) - PIECE_OVERHEAD - (int64_t)name_length -
-                   (int64_t)(name_length & 1);
+    int64_t body = data_per_piece(chunk_size, name_length);
     // The pieces cannot describe a file of 4 GiB or more.
     if (body <= 0 || size <= 0 || size > (int64_t)UINT32_MAX)
         return 0;
@@ -34,7 +32,7 @@ const struct file_info_record *get_file_info(const char *path)
 {
     if (std::strpbrk(path, "?*"))
         return nothing();
-    if (strcasecmp(path, info_name) == 0 && info_record.chunk_size == max_chunk)
+    if (std::strcmp(path, info_name) == 0 && info_record.chunk_size == max_chunk)
         return &info_record;
     struct stat status;
     if (rtl_stat(path, &status) != 0)
