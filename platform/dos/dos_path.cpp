@@ -123,3 +123,5 @@ int dos_names_have_case(void)
 {
     return 1;
 }
+
+const struct rtl_names dos_names = {dos_to_host, dos_to_host_written, name_cache_created};
