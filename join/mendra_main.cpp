@@ -7,13 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "format/options.h"
 #include "format/stuff.h"
 #include "join/mendra.h"
 #include "join/piece_reader.h"
 #include "platform/dos/rtl.h"
 
 // The version tag that version-listing tools find in the program file.
-const char *vers = "$VER: mendra 1.0.1 (11.5.92) puts kerfa pieces back together";
+const char *vers = "$VER: mendra " KERFA_VERSION " (" KERFA_VERSION_DATE ") puts kerfa pieces back together";
 
 namespace {
 
@@ -32,6 +33,17 @@ void print_usage(void)
     std::printf("Usage: %s basename [outputname]\n", myname);
 }
 
+const struct program_options mendra_options = {
+    "mendra",
+    "Usage: mendra [OPTION]... BASENAME [OUTPUTNAME]\n"
+    "Rebuild a file from the pieces BASENAME.001, BASENAME.002, ..., checking\n"
+    "every piece, into OUTPUTNAME or, without it, into the name the first piece\n"
+    "holds once you confirm it.\n",
+    nullptr,
+    "Exit status: 0 after a clean join, 5 after a join that warned, 20 on any\n"
+    "failure.\n",
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -39,6 +51,9 @@ int main(int argc, char **argv)
     rtl_open_standard_streams();
     if (argc > 0)
         myname = argv[0];
+    int status;
+    if (!parse_options(&argc, argv, &mendra_options, &status))
+        return status;
     if (!get_buffers(65536)) {
         std::printf("Out of memory\n");
         return 20;
@@ -57,7 +72,7 @@ int main(int argc, char **argv)
         std::strcpy(outputname, argv[2]);
     }
 
-    int status = join_units();
+    status = join_units();
     free_buffers();
     return status;
 }

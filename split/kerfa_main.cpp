@@ -9,6 +9,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include "format/options.h"
+#include "format/sizes.h"
 #include "format/stuff.h"
 #include "split/split_core.h"
 #include "platform/dos/rtl.h"
@@ -37,17 +39,17 @@ const struct split_ui console_ui = {
     end_program,
 };
 
-// The piece-file size as the DOS library read it: leading blanks and a sign,
-// digits up to the first other character, 0 without digits, and a value
-// beyond the 32-bit range held at its end rather than wrapped.
-int32_t read_size(const char *text)
+// The piece-file size: the size reader's, held within the 32-bit range at its
+// ends rather than wrapped. 0 when the text is no size; its message printed.
+int read_size(const char *text, int32_t *size)
 {
-    long value = std::strtol(text, nullptr, 10);
-    if (value > INT32_MAX)
-        return INT32_MAX;
-    if (value < INT32_MIN)
-        return INT32_MIN;
-    return (int32_t)value;
+    int64_t value;
+    if (!read_size_text(text, &value)) {
+        std::printf("Chunksize \"%s\" is not a size.\n" SIZE_FORMS_TEXT, text);
+        return 0;
+    }
+    *size = value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : (int32_t)value;
+    return 1;
 }
 
 void print_info(void)
@@ -67,10 +69,21 @@ void print_usage(void)
                 "           Output files will be named \"destname.nnn\"\n           where nnn is a 3 digit number.\n"
                 "           For greatest compatibility, make destname\n           8 or fewer alphanumeric characters.\n"
                 "'chunksize' is the maximum size, in bytes, of each chunk.\n");
+    std::printf(SIZE_FORMS_TEXT);
     std::printf("the /P switch makes kerfa pause between writing each\n");
     std::printf("piece - this lets you output directly to floppy disk.\n\n");
     print_info();
 }
+
+const struct program_options kerfa_options = {
+    "kerfa",
+    "Usage: kerfa [OPTION]... FILENAME DESTNAME CHUNKSIZE [/P]\n"
+    "Cut FILENAME into the pieces DESTNAME.001, DESTNAME.002, ..., each a file\n"
+    "of at most CHUNKSIZE bytes. /P (or /p) pauses before every piece, so that\n"
+    "you can change disks.\n",
+    nullptr,
+    SIZE_FORMS_TEXT "Exit status: 0 after a complete set, 20 on any failure.\n",
+};
 
 } // namespace
 
@@ -78,13 +91,19 @@ int main(int argc, char **argv)
 {
     rtl_open_standard_streams();
     fh = {};
+    int status;
+    if (!parse_options(&argc, argv, &kerfa_options, &status))
+        return status;
     if (argc < 4 || argc > 5) {
         print_usage();
         return 20;
     }
     filename = argv[1];
     destname = argv[2];
-    int64_t data = data_per_piece(read_size(argv[3]), std::strlen(filename));
+    int32_t size;
+    if (!read_size(argv[3], &size))
+        return 20;
+    int64_t data = data_per_piece(size, std::strlen(filename));
     if (data < 1) {
         std::printf("Chunksize is too small\n");
         print_usage();

@@ -1,5 +1,5 @@
-// The process entry of a window program: opens the X11 display named by
-// DISPLAY, or the headless display when KERFA_HEADLESS=1 asks for it (tests
+// The process entry of a window program: lets the program read its options,
+// opens the X11 display named by DISPLAY, or the headless display when KERFA_HEADLESS=1 asks for it (tests
 // and benchmarks), makes the program's instance from its module, calls its
 // WINMAIN with the command line and exits with WINMAIN's result. Without a
 // usable display the program says so and ends at once: falling back to the
@@ -37,6 +37,9 @@ int open_display()
 int main(int argc, char **argv)
 {
     rtl_open_standard_streams();
+    int status;
+    if (!program_arguments(&argc, argv, &status))
+        return status;
     if (!open_display())
         return 1;
     HINSTANCE previous = 0;

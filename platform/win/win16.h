@@ -685,6 +685,10 @@ typedef struct tagTEXTMETRIC {
 // WINMAIN with an instance made from module_resources.
 int PASCAL WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
 extern const RESOURCETABLE module_resources;
+// The program's own reading of its command line, before any display is
+// opened (so that --help answers without one): non-zero to go on with the
+// words left in argv[1] .. argv[*argc - 1], 0 to end at once with *status.
+int program_arguments(int *argc, char **argv, int *status);
 
 // ---- USER ------------------------------------------------------------------
 

@@ -50,6 +50,11 @@ LRESULT CALLBACK PROBEPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 
 const RESOURCETABLE module_resources = {"PROBE", "X11 probe", 1024, 8192, 1024, nullptr, 0, nullptr, 0, nullptr, 0};
 
+int program_arguments(int *, char **, int *)
+{
+    return 1;
+}
+
 int PASCAL WINMAIN(HINSTANCE instance, HINSTANCE previous, LPSTR, int show)
 {
     if (!previous) {

@@ -89,6 +89,12 @@ struct cli_case {
     uint32_t data_per_piece;
 };
 
+std::string not_a_size(const std::string &text)
+{
+    return "Chunksize \"" + text + "\" is not a size.\n" + USAGE.substr(USAGE.find("A size is"),
+                                                                       USAGE.find("the /P switch") - USAGE.find("A size is"));
+}
+
 const uint32_t ONE_PIECE = 2147483646 - 76 - 8; // the largest D for an 8-character name
 
 const cli_case CLI_CASES[] = {
@@ -104,7 +110,14 @@ const cli_case CLI_CASES[] = {
     {"chunksize too small is checked before the input", {"nothere", "p", "10"}, "", "Chunksize is too small\n",
      true, 20, 0, 0},
     {"chunksize 86 gives 2 data bytes a piece", {"abcdefgh", "p", "86"}, "", sizes(41, 21), false, 0, 21, 2},
-    {"blanks, a sign and trailing text", {"abcdefgh", "p", " +100kb"}, "", sizes(41, 3), false, 0, 3, 16},
+    {"blanks and a sign", {"abcdefgh", "p", " +100"}, "", sizes(41, 3), false, 0, 3, 16},
+    {"k is 1024", {"abcdefgh", "p", "1k"}, "", sizes(41, 1), false, 0, 1, 940},
+    {"kB is 1000: 0.1kB is no size", {"abcdefgh", "p", "0.1kB"}, "", not_a_size("0.1kB"), false, 20, 0, 0},
+    {"a medium by name", {"abcdefgh", "p", "DOS720"}, "", sizes(41, 1), false, 0, 1, 730100 - 84},
+    {"a suffix beyond 2^31 is held", {"abcdefgh", "p", "3G"}, "", sizes(41, 1), false, 0, 1, ONE_PIECE},
+    {"trailing text is refused", {"abcdefgh", "p", "100kb"}, "", not_a_size("100kb"), false, 20, 0, 0},
+    {"trailing text is refused before the input", {"nothere", "p", "100 x"}, "", not_a_size("100 x"), false, 20, 0,
+     0},
     {"chunksize beyond 2^31 is held, not wrapped", {"abcdefgh", "p", "2147483648"}, "", sizes(41, 1), false, 0, 1,
      ONE_PIECE},
     {"huge chunksize gives one piece", {"abcdefgh", "p", "99999999999999"}, "", sizes(41, 1), false, 0, 1, ONE_PIECE},

@@ -1,6 +1,7 @@
 // What the window joiner tells the shell about itself: its texts, class and
 // resource names, the six controls of its keyboard ring (it has no chunk-size
 // field), the patterns of its panes, and the join behind Accept.
+#include "format/options.h"
 #include "win/join/join_engine.h"
 #include "win/shell/settings.h"
 
@@ -24,4 +25,13 @@ const struct shell_settings program_settings = {
     5,
     join_file,
     get_piece_info,
+};
+
+const struct program_options program_command_line = {
+    "wmendra",
+    "Usage: wmendra [OPTION]... [PIECE]\n"
+    "Open the Mendra File window on the X11 display that DISPLAY names, with PIECE\n"
+    "chosen in the input pane, to join the pieces of a set back into the file.\n",
+    nullptr,
+    "KERFA_DRIVES maps drive letters to host directories (A=/media/floppy,removable;C=/).\n",
 };

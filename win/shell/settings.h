@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct program_options;
+
 // The file information shown under the size label: one record, kept by the
 // program's file-information routine and read by paint_labels.
 struct file_info_record {
@@ -54,3 +56,6 @@ struct shell_settings {
 
 // Defined by each window program.
 extern const struct shell_settings program_settings;
+// The program's --help text and options (format/options.h), also defined by
+// each window program.
+extern const struct program_options program_command_line;

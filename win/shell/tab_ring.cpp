@@ -7,8 +7,8 @@
 // leaves it. Every message still reaches the control's own procedure.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 
+#include "format/sizes.h"
 #include "win/shell/shell.h"
 
 int focus_id = 0;
@@ -55,12 +55,13 @@ int on_return(HWND hwnd, int id)
 
 int32_t read_chunk_size(const char *text)
 {
-    // Leading blanks and a sign, digits up to the first other character; a
-    // number beyond the 32-bit range is held at its end, never wrapped.
-    long value = std::strtol(text, nullptr, 10);
-    if (value > INT32_MAX)
-        value = INT32_MAX;
-    return value < SMALLEST_CHUNK ? DEFAULT_CHUNK : (int32_t)value;
+    // The forms of the command line; a number beyond the 32-bit range is
+    // held at its end, never wrapped. What is no size, like a size below the
+    // smallest, gives the default, and the field then shows it.
+    int64_t value;
+    if (!read_size_text(text, &value) || value < SMALLEST_CHUNK)
+        return DEFAULT_CHUNK;
+    return value > INT32_MAX ? INT32_MAX : (int32_t)value;
 }
 
 LRESULT PASCAL TABPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

@@ -1,7 +1,9 @@
-// The entry of a window program: registers the main and progress window
-// classes (the first instance only), opens the main window, chooses the file
-// the command line names, and runs the message loop until WM_QUIT, whose
-// wParam is the program's exit status.
+// The entry of a window program: reads its options (before any display is
+// opened, so that --help never needs one), registers the main and progress
+// window classes (the first instance only), opens the main window, chooses
+// the file the command line names, and runs the message loop until WM_QUIT,
+// whose wParam is the program's exit status.
+#include "format/options.h"
 #include "format/stuff.h"
 #include "platform/dos/rtl.h"
 #include "win/shell/shell.h"
@@ -56,6 +58,11 @@ void start_state(void)
 }
 
 } // namespace
+
+int program_arguments(int *argc, char **argv, int *status)
+{
+    return parse_options(argc, argv, &program_command_line, status);
+}
 
 int PASCAL WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow)
 {

@@ -2,6 +2,7 @@
 // resources, its controls with the chunk-size field, the patterns of its
 // panes, its progress window, the split behind Accept and the size and piece
 // count shown for the chosen input file.
+#include "format/options.h"
 #include "win/shell/shell.h"
 #include "win/split/split_engine.h"
 
@@ -34,4 +35,13 @@ const struct shell_settings program_settings = {
     6,
     split_work,
     get_file_info,
+};
+
+const struct program_options program_command_line = {
+    "wkerfa",
+    "Usage: wkerfa [OPTION]... [FILE]\n"
+    "Open the Kerfa File window on the X11 display that DISPLAY names, with FILE\n"
+    "chosen in the input pane, to split a file into numbered pieces.\n",
+    nullptr,
+    "KERFA_DRIVES maps drive letters to host directories (A=/media/floppy,removable;C=/).\n",
 };

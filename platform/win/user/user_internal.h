@@ -99,20 +99,31 @@ struct Instance {
 Window *window_of(HWND hwnd);
 const std::vector<HWND> &top_level_windows();
 Window *top_of(Window *w);
+void destroy_task_windows(Task *task);
+void forget_all_windows();
+// Whether any window is of the class.
+bool class_in_use(const WndClass *cls);
+
+// ---- window_class.cpp ----
+WndClass *find_class(LPCSTR name, HINSTANCE instance);
+void unregister_module_classes(const RESOURCETABLE *module);
+void forget_classes();
+
+// ---- window_pos.cpp ----
 // A window's rectangle and client rectangle in its top-level surface's pixels.
 display::Rect surface_rect(Window *w);
 display::Rect surface_client(Window *w);
 // The insets of the client area inside the window rectangle.
 void client_insets(const Window *w, int *left, int *top, int *right, int *bottom);
+HWND window_from_surface_point(Window *top, int x, int y);
+// Resizes a top-level window's surface to its rectangle.
+void surface_fit(Window *w);
+
+// ---- clip.cpp ----
 // Where a context for the window may draw: its (client) area, within every
 // ancestor, less the siblings above it and, with WS_CLIPCHILDREN, its children.
 gdi::Clip visible_clip(Window *w, bool client);
 bool really_visible(Window *w);
-void destroy_task_windows(Task *task);
-void forget_all_windows();
-HWND window_from_surface_point(Window *top, int x, int y);
-// Resizes a top-level window's surface to its rectangle.
-void surface_fit(Window *w);
 
 // ---- desktop.cpp ----
 // The program's own name, from its module ("WKERFA" is wkerfa).
@@ -219,5 +230,3 @@ void system_reset();
 bool system_headless(display::Headless **headless);
 void use_display(std::unique_ptr<display::Display> d);
 void use_headless(std::unique_ptr<display::Headless> d);
-WndClass *find_class(LPCSTR name, HINSTANCE instance);
-void unregister_module_classes(const RESOURCETABLE *module);

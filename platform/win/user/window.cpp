@@ -1,73 +1,18 @@
-// Windows and their classes: registration, creation and destruction, the
-// parent-child tree (siblings in creation order, the last created on top),
-// rectangles and coordinates, text, the window longs and words, showing
-// and moving, and the clipping a window's drawing obeys.
+// Windows: creation and destruction, the parent-child tree (siblings in
+// creation order, the last created on top), showing, enabling, text, the
+// window longs and words. Classes, positions and sizes, and the clipping a
+// window's drawing obeys have files of their own beside this one.
 #include <algorithm>
-#include <cstring>
-#include <strings.h>
 
-#include "platform/win/dialogs/dialogs.h"
 #include "platform/win/user/handles.h"
 #include "platform/win/user/instance.h"
 #include "platform/win/user/user_internal.h"
 
 namespace {
 
-std::vector<std::unique_ptr<WndClass>> classes;
 // 2048 windows at a time; a handle comes back after some 63000 windows.
 HandleTable<Window, 0, 11, 5> windows;
 std::vector<HWND> top_levels; // creation order
-
-constexpr ATOM atom_base = 0xC000;
-
-display::Rect intersect(const display::Rect &a, const display::Rect &b)
-{
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-}
-
-bool empty(const display::Rect &r)
-{
-    return r.left >= r.right || r.top >= r.bottom;
-}
-
-void subtract(std::vector<display::Rect> &rects, const display::Rect &cut)
-{
-    std::vector<display::Rect> out;
-    for (const display::Rect &r : rects) {
-        display::Rect i = intersect(r, cut);
-        if (empty(i)) {
-            out.push_back(r);
-            continue;
-        }
-        if (r.top < i.top)
-            out.push_back({r.left, r.top, r.right, i.top});
-        if (i.bottom < r.bottom)
-            out.push_back({r.left, i.bottom, r.right, r.bottom});
-        if (r.left < i.left)
-            out.push_back({r.left, i.top, i.left, i.bottom});
-        if (i.right < r.right)
-            out.push_back({i.right, i.top, r.right, i.bottom});
-    }
-    rects.swap(out);
-}
-
-bool dialog_modal_frame(const Window *w)
-{
-    return w->cls && w->cls->name == DIALOG_CLASS && (w->style & DS_MODALFRAME);
-}
-
-// Frame thickness of a style.
-int frame_of(const Window *w)
-{
-    DWORD s = w->style;
-    if (s & WS_THICKFRAME)
-        return GetSystemMetrics(SM_CXFRAME);
-    if ((s & WS_CAPTION) == WS_DLGFRAME || dialog_modal_frame(w))
-        return GetSystemMetrics(SM_CXDLGFRAME);
-    if (s & (WS_BORDER | WS_DLGFRAME))
-        return GetSystemMetrics(SM_CXBORDER);
-    return 0;
-}
 
 void remove_from(std::vector<HWND> &list, HWND h)
 {
@@ -88,218 +33,6 @@ Window *top_of(Window *w)
     while (w && (w->style & WS_CHILD) && w->parent)
         w = window_of(w->parent);
     return w;
-}
-
-void client_insets(const Window *w, int *left, int *top, int *right, int *bottom)
-{
-    int f = frame_of(w);
-    *left = *right = *top = *bottom = f;
-    if ((w->style & WS_CAPTION) == WS_CAPTION)
-        *top += GetSystemMetrics(SM_CYCAPTION);
-    *top += menu_bar_height(w);
-    if ((w->style & WS_VSCROLL) && w->vscroll.shown)
-        *right += GetSystemMetrics(SM_CXVSCROLL);
-    if ((w->style & WS_HSCROLL) && w->hscroll.shown)
-        *bottom += GetSystemMetrics(SM_CYHSCROLL);
-}
-
-display::Rect surface_rect(Window *w)
-{
-    if (!(w->style & WS_CHILD) || !w->parent)
-        return {0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
-    display::Rect pc = surface_client(window_of(w->parent));
-    return {pc.left + w->rect.left, pc.top + w->rect.top, pc.left + w->rect.right, pc.top + w->rect.bottom};
-}
-
-display::Rect surface_client(Window *w)
-{
-    display::Rect r = surface_rect(w);
-    int l, t, rr, b;
-    client_insets(w, &l, &t, &rr, &b);
-    display::Rect c{r.left + l, r.top + t, r.right - rr, r.bottom - b};
-    if (c.right < c.left)
-        c.right = c.left;
-    if (c.bottom < c.top)
-        c.bottom = c.top;
-    return c;
-}
-
-bool really_visible(Window *w)
-{
-    for (; w; w = (w->style & WS_CHILD) ? window_of(w->parent) : nullptr)
-        if (!w->visible)
-            return false;
-    return true;
-}
-
-gdi::Clip visible_clip(Window *w, bool client)
-{
-    gdi::Clip clip;
-    if (!really_visible(w))
-        return clip;
-    display::Rect area = client ? surface_client(w) : surface_rect(w);
-    clip.rects.push_back(area);
-    for (Window *c = w; (c->style & WS_CHILD) && c->parent;) {
-        Window *p = window_of(c->parent);
-        display::Rect pc = surface_client(p);
-        for (display::Rect &r : clip.rects)
-            r = intersect(r, pc);
-        bool above = false;
-        for (HWND s : p->children) {
-            if (s == c->handle) {
-                above = true;
-                continue;
-            }
-            Window *sw = window_of(s);
-            if (above && sw && sw->visible)
-                subtract(clip.rects, surface_rect(sw));
-        }
-        c = p;
-    }
-    if (client && (w->style & WS_CLIPCHILDREN))
-        for (HWND ch : w->children) {
-            Window *cw = window_of(ch);
-            if (cw && cw->visible)
-                subtract(clip.rects, surface_rect(cw));
-        }
-    clip.rects.erase(std::remove_if(clip.rects.begin(), clip.rects.end(), empty), clip.rects.end());
-    return clip;
-}
-
-HWND window_from_surface_point(Window *top, int x, int y)
-{
-    Window *w = top;
-    for (;;) {
-        display::Rect c = surface_client(w);
-        if (x < c.left || x >= c.right || y < c.top || y >= c.bottom)
-            return w->handle;
-        Window *hit = nullptr;
-        for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
-            Window *cw = window_of(*it);
-            if (!cw || !cw->visible)
-                continue;
-            display::Rect r = surface_rect(cw);
-            if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
-                hit = cw;
-                break;
-            }
-        }
-        if (!hit)
-            return w->handle;
-        w = hit;
-    }
-}
-
-void surface_fit(Window *w)
-{
-    int width = std::max(1, w->rect.right - w->rect.left), height = std::max(1, w->rect.bottom - w->rect.top);
-    if (!w->surface)
-        w->surface = std::make_unique<display::Surface>();
-    if (w->surface->width == width && w->surface->height == height)
-        return;
-    w->pixels.assign((size_t)width * height, 0xC0C0C0);
-    w->surface->width = width;
-    w->surface->height = height;
-    w->surface->pixels = w->pixels.data();
-    if (w->display_id)
-        the_display()->surface_changed(w->display_id, w->surface.get(), w->rect.left, w->rect.top);
-}
-
-// ---- classes ----------------------------------------------------------------
-
-WndClass *find_class(LPCSTR name, HINSTANCE instance)
-{
-    if (!name)
-        return nullptr;
-    Instance *inst = instance_of(instance);
-    const RESOURCETABLE *module = inst ? inst->module : nullptr;
-    WndClass *system = nullptr, *any = nullptr;
-    for (auto &c : classes) {
-        if (strcasecmp(c->name.c_str(), name) != 0)
-            continue;
-        if (module && c->module == module)
-            return c.get();
-        if (!c->module)
-            system = c.get();
-        else if (!any)
-            any = c.get();
-    }
-    return system ? system : any;
-}
-
-ATOM RegisterClass(const WNDCLASS *wc)
-{
-    if (!wc || !wc->lpszClassName || !wc->lpfnWndProc)
-        return 0;
-    Instance *inst = instance_of(wc->hInstance);
-    const RESOURCETABLE *module = inst ? inst->module : nullptr;
-    for (auto &c : classes)
-        if (c->module == module && strcasecmp(c->name.c_str(), wc->lpszClassName) == 0)
-            return 0;
-    auto c = std::make_unique<WndClass>();
-    c->name = wc->lpszClassName;
-    c->style = wc->style;
-    c->proc = proc_token(wc->lpfnWndProc, 0);
-    c->icon = wc->hIcon;
-    c->cursor = wc->hCursor;
-    c->background = wc->hbrBackground;
-    if (wc->lpszMenuName && (uintptr_t)wc->lpszMenuName >= 0x10000)
-        c->menu_name = wc->lpszMenuName;
-    c->instance = wc->hInstance;
-    c->module = module;
-    classes.push_back(std::move(c));
-    return (ATOM)(atom_base + classes.size() - 1);
-}
-
-BOOL UnregisterClass(LPCSTR class_name, HINSTANCE instance)
-{
-    Instance *inst = instance_of(instance);
-    const RESOURCETABLE *module = inst ? inst->module : nullptr;
-    for (auto it = classes.begin(); it != classes.end(); ++it) {
-        if ((*it)->module == module && class_name && strcasecmp((*it)->name.c_str(), class_name) == 0) {
-            bool in_use = false;
-            windows.each([&](const Window *w) { in_use = in_use || w->cls == it->get(); });
-            if (in_use)
-                return FALSE;
-            classes.erase(it);
-            return TRUE;
-        }
-    }
-    return FALSE;
-}
-
-void unregister_module_classes(const RESOURCETABLE *module)
-{
-    classes.erase(std::remove_if(classes.begin(), classes.end(),
-                                 [&](const std::unique_ptr<WndClass> &c) { return c->module && c->module == module; }),
-                  classes.end());
-}
-
-BOOL GetClassInfo(HINSTANCE instance, LPCSTR class_name, WNDCLASS *wc)
-{
-    WndClass *c = find_class(class_name, instance);
-    if (!c || !wc)
-        return FALSE;
-    std::memset(wc, 0, sizeof *wc);
-    wc->style = c->style;
-    wc->hInstance = c->instance;
-    wc->hIcon = c->icon;
-    wc->hCursor = c->cursor;
-    wc->hbrBackground = c->background;
-    wc->lpszClassName = c->name.c_str();
-    wc->lpszMenuName = c->menu_name.empty() ? nullptr : c->menu_name.c_str();
-    return TRUE;
-}
-
-int GetClassName(HWND hwnd, LPSTR buffer, int max_count)
-{
-    Window *w = window_of(hwnd);
-    if (!w || !buffer || max_count <= 0)
-        return 0;
-    int n = std::min((int)w->cls->name.size(), max_count - 1);
-    std::memcpy(buffer, w->cls->name.data(), n);
-    buffer[n] = 0;
-    return n;
 }
 
 // ---- creation and destruction ---------------------------------------------
@@ -495,7 +228,14 @@ void forget_all_windows()
     windows.clear();
     top_levels.clear();
     default_slot = 0;
-    classes.clear();
+    forget_classes();
+}
+
+bool class_in_use(const WndClass *cls)
+{
+    bool in_use = false;
+    windows.each([&](const Window *w) { in_use = in_use || w->cls == cls; });
+    return in_use;
 }
 
 BOOL IsWindow(HWND hwnd)
@@ -503,7 +243,7 @@ BOOL IsWindow(HWND hwnd)
     return window_of(hwnd) != nullptr;
 }
 
-// ---- showing, moving, rectangles -----------------------------------------
+// ---- showing -------------------------------------------------------------
 
 BOOL ShowWindow(HWND hwnd, int cmd_show)
 {
@@ -567,130 +307,8 @@ BOOL IsWindowVisible(HWND hwnd)
     return w && really_visible(w);
 }
 
-BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags)
-{
-    Window *w = window_of(hwnd);
-    if (!w)
-        return FALSE;
-    RECT old = w->rect;
-    if (flags & SWP_NOMOVE) {
-        x = old.left;
-        y = old.top;
-    }
-    if (flags & SWP_NOSIZE) {
-        cx = old.right - old.left;
-        cy = old.bottom - old.top;
-    }
-    if (cx < 0)
-        cx = 0;
-    if (cy < 0)
-        cy = 0;
-    SetRect(&w->rect, x, y, x + cx, y + cy);
-    bool moved = old.left != w->rect.left || old.top != w->rect.top;
-    bool sized = old.right - old.left != cx || old.bottom - old.top != cy;
-    bool child = w->style & WS_CHILD;
-    if (!child && sized)
-        surface_fit(w);
-    if (!child && (moved || sized))
-        the_display()->surface_changed(w->display_id, w->surface.get(), w->rect.left, w->rect.top);
-    if ((moved || sized) && w->visible && !(flags & SWP_NOREDRAW)) {
-        if (child)
-            invalidate_uncovered(window_of(w->parent), &old, hwnd);
-        w->frame = true;
-        invalidate(w, nullptr, true);
-    }
-    if (sized) {
-        RECT rc;
-        GetClientRect(hwnd, &rc);
-        send(w, WM_SIZE, SIZE_RESTORED, MAKELONG(rc.right, rc.bottom));
-    }
-    if (moved && (w = window_of(hwnd)))
-        send(w, WM_MOVE, 0, MAKELONG(w->rect.left, w->rect.top));
-    if (IsWindow(hwnd) && (flags & SWP_SHOWWINDOW))
-        ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
-    if (IsWindow(hwnd) && (flags & SWP_HIDEWINDOW))
-        ShowWindow(hwnd, SW_HIDE);
-    return TRUE;
-}
+// ---- the tree ------------------------------------------------------------
 
-void MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
-{
-    SetWindowPos(hwnd, 0, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
-}
-
-namespace {
-
-// The screen position of the window's top-left corner.
-POINT screen_origin(Window *w)
-{
-    Window *top = top_of(w);
-    display::Rect r = surface_rect(w);
-    POINT p;
-    p.x = (int16_t)(top->rect.left + r.left);
-    p.y = (int16_t)(top->rect.top + r.top);
-    return p;
-}
-
-POINT client_origin(Window *w)
-{
-    Window *top = top_of(w);
-    display::Rect c = surface_client(w);
-    POINT p;
-    p.x = (int16_t)(top->rect.left + c.left);
-    p.y = (int16_t)(top->rect.top + c.top);
-    return p;
-}
-
-} // namespace
-
-void GetWindowRect(HWND hwnd, RECT *rect)
-{
-    Window *w = window_of(hwnd);
-    if (!w || !rect)
-        return;
-    POINT p = screen_origin(w);
-    SetRect(rect, p.x, p.y, p.x + w->rect.right - w->rect.left, p.y + w->rect.bottom - w->rect.top);
-}
-
-void GetClientRect(HWND hwnd, RECT *rect)
-{
-    Window *w = window_of(hwnd);
-    if (!w || !rect)
-        return;
-    display::Rect c = surface_client(w);
-    SetRect(rect, 0, 0, c.right - c.left, c.bottom - c.top);
-}
-
-void ClientToScreen(HWND hwnd, POINT *point)
-{
-    Window *w = window_of(hwnd);
-    if (!w || !point)
-        return;
-    POINT o = client_origin(w);
-    point->x = (int16_t)(point->x + o.x);
-    point->y = (int16_t)(point->y + o.y);
-}
-
-void ScreenToClient(HWND hwnd, POINT *point)
-{
-    Window *w = window_of(hwnd);
-    if (!w || !point)
-        return;
-    POINT o = client_origin(w);
-    point->x = (int16_t)(point->x - o.x);
-    point->y = (int16_t)(point->y - o.y);
-}
-
-HWND WindowFromPoint(POINT point)
-{
-    for (auto it = top_levels.rbegin(); it != top_levels.rend(); ++it) {
-        Window *t = window_of(*it);
-        if (t && t->visible && point.x >= t->rect.left && point.x < t->rect.right && point.y >= t->rect.top &&
-            point.y < t->rect.bottom)
-            return window_from_surface_point(t, point.x - t->rect.left, point.y - t->rect.top);
-    }
-    return 0;
-}
 
 HWND GetParent(HWND hwnd)
 {

@@ -1,0 +1,103 @@
+// The desktop's CLIPBOARD and PRIMARY selections on the X11 display, served
+// to and asked of other clients in UTF-8 through a small window of our own
+// that owns them.
+#include <poll.h>
+#include <string>
+
+#include "platform/win/display/x11_display.h"
+
+namespace display {
+
+void X11Display::set_selection(Selection which, const std::string &text)
+{
+    owned_[(int)which] = text;
+    XSetSelectionOwner(dpy_, selection_atom(which), selection_window_, CurrentTime);
+    XFlush(dpy_);
+}
+
+bool X11Display::get_selection(Selection which, std::string *text)
+{
+    text->clear();
+    Atom selection = selection_atom(which);
+    Window owner = XGetSelectionOwner(dpy_, selection);
+    if (owner == selection_window_)
+        *text = owned_[(int)which];
+    else if (owner != None)
+        ask_selection(selection, text);
+    return !text->empty();
+}
+
+void X11Display::make_selection_window()
+{
+    selection_window_ = XCreateSimpleWindow(dpy_, RootWindow(dpy_, screen_), 0, 0, 1, 1, 0, 0, 0);
+    clipboard_atom_ = XInternAtom(dpy_, "CLIPBOARD", False);
+    utf8_atom_ = XInternAtom(dpy_, "UTF8_STRING", False);
+    targets_atom_ = XInternAtom(dpy_, "TARGETS", False);
+    incoming_atom_ = XInternAtom(dpy_, "KERFA_SELECTION", False);
+}
+
+// The owner's text as UTF8_STRING. It answers within a moment; the
+// events that come meanwhile wait in Xlib's queue.
+void X11Display::ask_selection(Atom selection, std::string *text)
+{
+    XDeleteProperty(dpy_, selection_window_, incoming_atom_);
+    XConvertSelection(dpy_, selection, utf8_atom_, incoming_atom_, selection_window_, CurrentTime);
+    XFlush(dpy_);
+    uint32_t until = now() + 1000;
+    XEvent reply;
+    while (!XCheckTypedWindowEvent(dpy_, selection_window_, SelectionNotify, &reply)) {
+        uint32_t t = now();
+        if (t >= until)
+            return;
+        pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
+        ::poll(&p, 1, (int)(until - t));
+    }
+    if (reply.xselection.property == None)
+        return;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(dpy_, selection_window_, incoming_atom_, 0, 1L << 20, True, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success &&
+        type == utf8_atom_ && format == 8 && data)
+        text->assign((const char *)data, count);
+    if (data)
+        XFree(data);
+}
+
+// Another client asks for a selection this program owns, or takes it.
+bool X11Display::serve_selection(const XEvent &x)
+{
+    if (x.type == SelectionClear && x.xselectionclear.window == selection_window_) {
+        owned_[x.xselectionclear.selection == clipboard_atom_ ? 0 : 1].clear();
+        return true;
+    }
+    if (x.type != SelectionRequest || x.xselectionrequest.owner != selection_window_)
+        return false;
+    const XSelectionRequestEvent &r = x.xselectionrequest;
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.display = dpy_;
+    reply.xselection.requestor = r.requestor;
+    reply.xselection.selection = r.selection;
+    reply.xselection.target = r.target;
+    reply.xselection.time = r.time;
+    reply.xselection.property = None;
+    // A client of the oldest convention names no property: the target's.
+    Atom property = r.property == None ? r.target : r.property;
+    const std::string &text = owned_[r.selection == clipboard_atom_ ? 0 : 1];
+    if (r.target == targets_atom_) {
+        Atom offered[] = {targets_atom_, utf8_atom_};
+        XChangeProperty(dpy_, r.requestor, property, XA_ATOM, 32, PropModeReplace, (unsigned char *)offered, 2);
+        reply.xselection.property = property;
+    } else if (r.target == utf8_atom_) {
+        XChangeProperty(dpy_, r.requestor, property, utf8_atom_, 8, PropModeReplace,
+                        (const unsigned char *)text.data(), (int)text.size());
+        reply.xselection.property = property;
+    }
+    XSendEvent(dpy_, r.requestor, False, 0, &reply);
+    XFlush(dpy_);
+    return true;
+}
+} // namespace display
