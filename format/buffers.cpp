@@ -10,6 +10,13 @@ int32_t buffersize = 0;
 
 namespace {
 
+// The bytes of filebuffer: buffersize but for the 32768 that moves 32767.
+uint32_t allocated = 0;
+
+} // namespace
+
+namespace {
+
 void *heap_alloc(uint32_t size)
 {
     return std::malloc(size);
@@ -32,6 +39,7 @@ int get_buffers(uint32_t wanted)
         void *block = size > 0 ? buffer_alloc(size) : nullptr;
         if (block) {
             filebuffer = static_cast<uint8_t *>(block);
+            allocated = size;
             buffersize = size == 32768 ? 32767 : (int32_t)size;
             return 1;
         }
@@ -47,4 +55,10 @@ void free_buffers(void)
         buffer_free(filebuffer);
     filebuffer = nullptr;
     buffersize = 0;
+    allocated = 0;
+}
+
+uint32_t buffer_capacity(void)
+{
+    return allocated;
 }

@@ -2,10 +2,7 @@
 // characters that MS-DOS will not take in a name make a name bad.
 #include "format/stuff.h"
 
-#include <cstdio>
 #include <cstring>
-
-#include "format/piece.h"
 
 namespace {
 
@@ -28,10 +25,4 @@ int bad_name(const char *name, const char *set)
 int check_name(const char *name)
 {
     return bad_name(name, ILLEGAL_NAME_CHARS) ? 1 : 0;
-}
-
-int piece_name(char *out, size_t room, const char *base, uint32_t number)
-{
-    int length = std::snprintf(out, room, "%s.%03lu", base, (unsigned long)number);
-    return length >= 0 && (size_t)length < room;
 }

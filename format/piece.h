@@ -1,11 +1,17 @@
-// The bytes of a piece file: an IFF FORM of type "KRFA" holding the chunks
-// INFO, NAME, BODY and CHKS in that order, every number 32-bit big-endian.
-// Readers also know the end-marker chunk "EOF ", which no writer here makes.
+// The piece format in one place: the bytes of a piece file (an IFF FORM of
+// type "KRFA" holding INFO, NAME, BODY and CHKS in that order, every number
+// 32-bit big-endian), the names of a set's pieces, the writer of a piece's
+// header and CHKS chunk, the readers of its INFO and NAME chunks and the rule
+// that finds the last component of a stored name. Every program writes and
+// reads the layout through this module; how the chunks are walked is
+// chunk_walk.h's, how the data moves is the programs'.
 #pragma once
 
 #include <cstdint>
 #include <cstddef>
 #include <cstring>
+
+struct walk;
 
 inline constexpr char ID_FORM[] = "FORM";
 inline constexpr char ID_KRFA[] = "KRFA";
@@ -21,6 +27,8 @@ inline constexpr uint32_t PIECE_OVERHEAD = 76;
 inline constexpr uint32_t HEADER_FIXED = 64;
 inline constexpr uint32_t INFO_LENGTH = 28;
 inline constexpr uint32_t CHKS_LENGTH = 4;
+// The CHKS chunk: its id, its length and the sum.
+inline constexpr uint32_t TAILER_LENGTH = 12;
 
 // Offsets of the INFO fields within the INFO data.
 enum info_field {
@@ -31,6 +39,17 @@ enum info_field {
     INFO_TIME_STAMP = 16,
     INFO_PROTECTION = 20,
     INFO_COMPRESSION = 24,
+};
+
+// What an INFO chunk says, its fields as the readers use them.
+struct piece_info {
+    uint64_t total_size;    // 0: not given
+    uint32_t count;         // 0: not given, an end marker ends the set
+    uint64_t data_position;
+    uint32_t unit;
+    uint32_t time_stamp;    // seconds since 1970, the source's modification time
+    uint32_t bits;          // protection bits: 4 denies writing, 8 reading
+    uint32_t compression;   // 0: the data is stored as it is
 };
 
 // Room for the suffix a piece name adds: a point, up to ten digits, the zero.
@@ -44,4 +63,70 @@ int piece_name(char *out, size_t room, const char *base, uint32_t number);
 inline int same_id(const uint8_t *bytes, const char *id)
 {
     return std::memcmp(bytes, id, 4) == 0;
+}
+
+// ---- Writing ----------------------------------------------------------------
+
+// The header of a piece whose stored name is name_length bytes long: from
+// "FORM" up to and including the BODY length, 64 + L + pL bytes.
+uint32_t header_length(uint32_t name_length);
+
+// D, the data bytes of every piece but the last of a set cut into pieces of
+// at most piece_size bytes with a stored name of name_length bytes: the size
+// with its lowest bit cleared, less the header and CHKS bytes. Below 1 means
+// too small.
+int64_t piece_data_size(int64_t piece_size, size_t name_length);
+
+// The pieces of a set of total_size bytes, data bytes each; 0 for an empty
+// set or a count beyond 32 bits.
+uint32_t piece_count(uint64_t total_size, uint32_t data);
+
+// Composes the header of one piece into out (room for header_length bytes):
+// the fields of info, the stored name and the length of the data that
+// follows. Answers the header's length.
+uint32_t compose_header(uint8_t *out, const struct piece_info *info, const char *name, uint32_t name_length,
+                        uint32_t data_length);
+
+// Composes what follows a piece's data into out (room for 1 + TAILER_LENGTH
+// bytes): the zero pad byte when the data length is odd, then the CHKS
+// chunk. Answers its length.
+uint32_t compose_tailer(uint8_t *out, uint32_t checksum, int odd);
+
+// ---- Reading ----------------------------------------------------------------
+
+// Reads the current chunk of the walk as INFO: its fields into *info. 1 on
+// success; INFO_TOO_SHORT when the chunk is shorter than the seven fields
+// (nothing read); 0 when the piece ended inside it (the walk's fault says so).
+enum { INFO_TOO_SHORT = 2 };
+int read_info(struct walk *w, struct piece_info *info);
+
+// The longest NAME chunk taken as a name.
+inline constexpr uint32_t NAME_LIMIT = 4096;
+
+// What read_stored_name answers.
+enum stored_name_result {
+    STORED_NAME_FAILED = 0,    // the piece ended inside the chunk (the walk's fault says so)
+    STORED_NAME_TAKEN = 1,     // *leaf holds the name's last component, on the heap
+    STORED_NAME_NONE = 2,      // no usable name: longer than NAME_LIMIT, nothing behind the last
+                               // separator, or a control character in it
+    STORED_NAME_NO_MEMORY = 3, // no memory for it
+};
+
+// Reads the current chunk of the walk as NAME and keeps its last component
+// (stored_leaf). The caller frees *leaf.
+int read_stored_name(struct walk *w, char **leaf);
+
+// The last component of a path: the text behind its last character that is
+// one of separators, the whole path when it holds none. Empty when the path
+// ends in a separator.
+const char *path_leaf(const char *path, const char *separators);
+
+// The separators of a stored name, whichever system wrote it: a DOS drive and
+// directories, an Amiga volume, a Unix path.
+inline constexpr char STORED_SEPARATORS[] = ":/\\";
+// The last component of a stored name; empty when the name ends in a
+// separator, and such a name names no file.
+inline const char *stored_leaf(const char *name)
+{
+    return path_leaf(name, STORED_SEPARATORS);
 }

@@ -25,6 +25,8 @@ uint32_t sumof(const uint8_t *bytes, uint32_t count);
 int get_buffers(uint32_t wanted);
 // Releases the transfer buffer (if any) and resets both globals.
 void free_buffers(void);
+// The bytes filebuffer holds, which may be one more than buffersize; 0 without one.
+uint32_t buffer_capacity(void);
 
 // Opens "wb" when write is non-zero, "rb" otherwise; null on failure.
 FILE *fileopen(const char *name, int write);

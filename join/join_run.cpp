@@ -28,7 +28,7 @@ int endoffile = 0;
 uint32_t count = 0;
 uint32_t secs = 0;
 uint32_t bits = 0;
-uint32_t total_size = 0;
+uint64_t total_size = 0;
 int open_ended = 0;
 uint64_t written = 0;
 int warned = 0;
@@ -68,11 +68,7 @@ int same_file(const struct identity *a, const struct identity *b)
 // The last component of a path: host paths end at '/', DOS paths at '\' or ':'.
 const char *leaf_of(const char *path)
 {
-    const char *leaf = path;
-    for (const char *c = path; *c; c++)
-        if (*c == '/' || (rtl_dos_paths && (*c == '\\' || *c == ':')))
-            leaf = c + 1;
-    return leaf;
+    return path_leaf(path, rtl_dos_paths ? "/\\:" : "/");
 }
 
 int same_text(const char *a, const char *b, size_t length)
@@ -130,9 +126,9 @@ int stop_at_info(struct walk *w, void *context)
 {
     if (!same_id(w->id, ID_INFO) || w->length < INFO_LENGTH)
         return CHUNK_NEXT;
-    uint8_t data[INFO_LENGTH];
-    if (chunk_read(w, data, INFO_LENGTH) == INFO_LENGTH)
-        *static_cast<int64_t *>(context) = getlong(data + INFO_UNIT_NUMBER);
+    struct piece_info info;
+    if (read_info(w, &info) == 1)
+        *static_cast<int64_t *>(context) = info.unit;
     return CHUNK_STOP;
 }
 
@@ -326,8 +322,8 @@ int join_run(const struct join_ui *ui, const char *base)
     if (cancelled_run)
         return JOIN_CLEAN;
     if (total_size != 0 && written != total_size) {
-        ui->report("Warning: the joined file holds %lu bytes, the pieces announce %lu\n", (unsigned long)written,
-                   (unsigned long)total_size);
+        ui->report("Warning: the joined file holds %llu bytes, the pieces announce %llu\n",
+                   (unsigned long long)written, (unsigned long long)total_size);
         warned = 1;
     }
     // Only a file this join wrote gets the bits: a set without data leaves

@@ -39,11 +39,11 @@ uint32_t read_body(void *context, uint8_t *bytes, uint32_t count)
     return chunk_read(static_cast<struct walk *>(context), bytes, count);
 }
 
-// Reads all length bytes of the current chunk's data into filebuffer; a
-// short read is the walk's to report.
-int read_whole(struct walk *w, uint32_t length)
+// Reads all length bytes of the current chunk's data into data; a short
+// read is the walk's to report.
+int read_whole(struct walk *w, uint8_t *data, uint32_t length)
 {
-    return chunk_read(w, filebuffer, length) == length;
+    return chunk_read(w, data, length) == length;
 }
 
 // The first unit must be unit 0; a later one its own index, or 0 where the
@@ -57,7 +57,7 @@ int unit_in_order(const struct piece_state *piece)
 
 // A later unit's total size or time stamp against the first unit's: writers
 // that leave a field 0 keep joining.
-int same_set(uint32_t later, uint32_t first)
+int same_set(uint64_t later, uint64_t first)
 {
     return later == 0 || later == first;
 }
@@ -69,23 +69,25 @@ int on_info(struct walk *w, struct piece_state *piece)
         return CHUNK_NEXT;
     }
     piece->info_seen = 1;
-    if (w->length < INFO_LENGTH) {
+    struct piece_info info;
+    int read = read_info(w, &info);
+    if (read == INFO_TOO_SHORT) {
         join_ui->report("Bad INFO chunk - too short\n");
         return CHUNK_FAIL;
     }
-    if (!read_whole(w, INFO_LENGTH))
+    if (!read)
         return CHUNK_FAIL;
-    piece->info_unit = (int32_t)getlong(filebuffer + INFO_UNIT_NUMBER);
+    piece->info_unit = (int32_t)info.unit;
     if (first_chunk) {
-        total_size = getlong(filebuffer + INFO_TOTAL_SIZE);
+        total_size = info.total_size;
         // A count of 0 is not given: only an end marker or a failure ends the join.
-        count = getlong(filebuffer + INFO_PIECE_COUNT);
+        count = info.count;
         open_ended = count == 0;
         if (open_ended)
             count = 2147483647;
-        secs = getlong(filebuffer + INFO_TIME_STAMP);
-        bits = getlong(filebuffer + INFO_PROTECTION);
-        if (getlong(filebuffer + INFO_COMPRESSION) != 0) {
+        secs = info.time_stamp;
+        bits = info.bits;
+        if (info.compression != 0) {
             join_ui->report("The file is compressed - I can't uncompress it.\n");
             return CHUNK_FAIL;
         }
@@ -96,8 +98,7 @@ int on_info(struct walk *w, struct piece_state *piece)
     } else if (!unit_in_order(piece)) {
         join_ui->report("Units are out of order\n");
         return CHUNK_FAIL;
-    } else if (!same_set(getlong(filebuffer + INFO_TOTAL_SIZE), total_size) ||
-               !same_set(getlong(filebuffer + INFO_TIME_STAMP), secs)) {
+    } else if (!same_set(info.total_size, total_size) || !same_set(info.time_stamp, secs)) {
         join_ui->report("Unit %ld belongs to another set\n", (long)piece->unit + 1);
         return CHUNK_FAIL;
     }
@@ -111,9 +112,10 @@ int on_end_marker(struct walk *w)
             join_ui->report(join_ui->bad_eof_text);
         return CHUNK_NEXT;
     }
-    if (!read_whole(w, 4))
+    uint8_t marker[4];
+    if (!read_whole(w, marker, 4))
         return CHUNK_FAIL;
-    if (getlong(filebuffer) != 0)
+    if (getlong(marker) != 0)
         endoffile = 1;
     return CHUNK_NEXT;
 }
@@ -128,25 +130,12 @@ int on_chks(struct walk *w, struct piece_state *piece)
         join_ui->report(join_ui->bad_chks_text);
         return CHUNK_FAIL;
     }
-    if (!read_whole(w, CHKS_LENGTH))
+    uint8_t sum[CHKS_LENGTH];
+    if (!read_whole(w, sum, CHKS_LENGTH))
         return CHUNK_FAIL;
     piece->chks_seen = 1;
-    piece->stored_sum = getlong(filebuffer);
+    piece->stored_sum = getlong(sum);
     return CHUNK_NEXT;
-}
-
-// Keeps the part of a stored name behind its last ':', '/' or '\', unless
-// that is a '\' ending the name, which stays whole.
-void cut_directory(char *name)
-{
-    size_t length = std::strlen(name);
-    size_t cut = length;
-    for (size_t i = 0; i < length; i++)
-        if (name[i] == ':' || name[i] == '/' || name[i] == '\\')
-            cut = i;
-    if (cut == length || (name[cut] == '\\' && cut + 1 == length))
-        return;
-    std::memmove(name, name + cut + 1, length - cut);
 }
 
 int on_name(struct walk *w, struct piece_state *piece)
@@ -154,20 +143,16 @@ int on_name(struct walk *w, struct piece_state *piece)
     if (!join_ui->take_name || piece->name_taken || !first_chunk || outputname)
         return CHUNK_NEXT;
     piece->name_taken = 1;
-    if (w->length > NAME_LIMIT)
-        return join_ui->take_name(nullptr) ? CHUNK_NEXT : CHUNK_FAIL;
-    char *name = static_cast<char *>(std::malloc(w->length + 1));
-    if (!name) {
+    char *name;
+    switch (read_stored_name(w, &name)) {
+    case STORED_NAME_FAILED:
+        return CHUNK_FAIL;
+    case STORED_NAME_NO_MEMORY:
         join_ui->report("Out of memory\n");
         return CHUNK_FAIL;
+    default:
+        return join_ui->take_name(name) ? CHUNK_NEXT : CHUNK_FAIL;
     }
-    if (chunk_read(w, name, w->length) != w->length) {
-        std::free(name);
-        return CHUNK_FAIL;
-    }
-    name[w->length] = 0;
-    cut_directory(name);
-    return join_ui->take_name(name) ? CHUNK_NEXT : CHUNK_FAIL;
 }
 
 int on_body(struct walk *w, struct piece_state *piece)

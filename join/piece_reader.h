@@ -34,7 +34,8 @@ struct join_ui {
     // nothing touched. Null: it is replaced without a question.
     int (*confirm_output)(void);
     // The first piece's NAME when no output name is known, with its directory
-    // part cut off; null when the chunk is too long to be a name. The hook owns
+    // part cut off; null when it names no file (too long for a name, or
+    // nothing behind its last separator). The hook owns
     // the string and settles outputname (0 fails the unit). Null: NAME chunks
     // are never used.
     int (*take_name)(char *name);
@@ -69,7 +70,7 @@ extern int endoffile;         // the current piece carries an end marker
 extern uint32_t count;        // units to join: 1 until the first INFO chunk says
 extern uint32_t secs;         // the split file's time stamp, from the first INFO
 extern uint32_t bits;         // its protection bits, from the first INFO
-extern uint32_t total_size;   // its size, from the first INFO
+extern uint64_t total_size;   // its size, from the first INFO; 0 when not given
 extern int open_ended;        // the first INFO gave a count of 0
 extern uint64_t written;      // data bytes appended to the output
 extern int warned;            // a warning that a clean join must not hide was given
@@ -99,6 +100,3 @@ int output_open(void);
 int names_a_piece(const char *name);
 // What both joiners say when they refuse such an output name ("%s" the name).
 inline constexpr char PIECE_OUTPUT_TEXT[] = "Output file \"%s\" is a piece of the set; it is not overwritten.\n";
-
-// The longest NAME chunk taken as a name.
-inline constexpr uint32_t NAME_LIMIT = 4096;

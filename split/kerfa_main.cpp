@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include "format/options.h"
+#include "format/piece.h"
 #include "format/sizes.h"
 #include "format/stuff.h"
 #include "split/split_core.h"
@@ -103,7 +104,7 @@ int main(int argc, char **argv)
     int32_t size;
     if (!read_size(argv[3], &size))
         return 20;
-    int64_t data = data_per_piece(size, std::strlen(filename));
+    int64_t data = piece_data_size(size, std::strlen(filename));
     if (data < 1) {
         std::printf("Chunksize is too small\n");
         print_usage();

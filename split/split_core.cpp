@@ -40,12 +40,6 @@ int64_t FindFileSize(const char *name)
     return (int64_t)st.st_size;
 }
 
-int64_t data_per_piece(int32_t piece_size, size_t name_length)
-{
-    int64_t even = (int64_t)piece_size & ~(int64_t)1;
-    return even - (int64_t)PIECE_OVERHEAD - (int64_t)name_length - (int64_t)(name_length & 1);
-}
-
 // One piece on its way to disk: the run's sink, attached to the piece's file.
 // The header and the CHKS chunk are gathered with the data, so a small piece
 // is one write and a large one goes out in whole blocks of the sink.
@@ -217,40 +211,21 @@ int write_piece(uint32_t unit, uint32_t length, uint32_t bits)
 uint32_t write_header(struct piece_file *piece, uint32_t total_size, uint32_t count, uint32_t data_length,
                       uint32_t data_position, uint32_t unit, const char *name, uint32_t bits)
 {
-    uint32_t name_length = (uint32_t)std::strlen(name);
-    uint32_t name_pad = name_length & 1;
-    uint8_t *p = filebuffer;
-    std::memcpy(p, ID_FORM, 4);
-    putlong(p + 4, HEADER_FIXED + name_length + name_pad + data_length);
-    std::memcpy(p + 8, "KRFAINFO", 8);
-    putlong(p + 16, INFO_LENGTH);
-    putlong(p + 20, total_size);
-    putlong(p + 24, count);
-    putlong(p + 28, data_position);
-    putlong(p + 32, unit);
-    putlong(p + 36, (uint32_t)st.st_mtime);
-    putlong(p + 40, bits);
-    putlong(p + 44, 0);
-    std::memcpy(p + 48, ID_NAME, 4);
-    putlong(p + 52, name_length);
-    std::memcpy(p + 56, name, name_length);
-    if (name_pad)
-        p[56 + name_length] = 0;
-    uint8_t *body = p + 56 + name_length + name_pad;
-    std::memcpy(body, ID_BODY, 4);
-    putlong(body + 4, data_length);
-    return (uint32_t)sink_write(piece->sink, filebuffer, HEADER_FIXED + name_length + name_pad);
+    struct piece_info info = {};
+    info.total_size = total_size;
+    info.count = count;
+    info.data_position = data_position;
+    info.unit = unit;
+    info.time_stamp = (uint32_t)st.st_mtime;
+    info.bits = bits;
+    uint32_t length = compose_header(filebuffer, &info, name, (uint32_t)std::strlen(name), data_length);
+    return (uint32_t)sink_write(piece->sink, filebuffer, length);
 }
 
 uint32_t write_tailer(struct piece_file *piece, uint32_t checksum, int odd)
 {
-    uint8_t tail[1 + 12];
-    uint8_t *chks = tail + (odd ? 1 : 0);
-    tail[0] = 0;
-    std::memcpy(chks, ID_CHKS, 4);
-    putlong(chks + 4, CHKS_LENGTH);
-    putlong(chks + 8, checksum);
-    return (uint32_t)sink_write(piece->sink, tail, (uint32_t)(chks + 12 - tail));
+    uint8_t tail[1 + TAILER_LENGTH];
+    return (uint32_t)sink_write(piece->sink, tail, compose_tailer(tail, checksum, odd));
 }
 
 int do_the_kerfa(void)
@@ -312,7 +287,7 @@ int doit(void)
     }
     fh.total_size = (uint32_t)size;
     fh.chunk_data = (uint32_t)chunksize;
-    fh.count = (uint32_t)(((uint64_t)fh.total_size + fh.chunk_data - 1) / fh.chunk_data);
+    fh.count = piece_count(fh.total_size, fh.chunk_data);
     if (split_ui->announce_sizes) {
         split_ui->report("File size = %ld\n", (long)fh.total_size);
         split_ui->report("Number of chunks = %ld\n", (long)fh.count);
@@ -325,10 +300,9 @@ int doit(void)
     }
     // The buffer must hold a piece's header, however small D is; the 12 bytes
     // of the CHKS chunk then fit as well.
-    size_t name_length = std::strlen(filename);
-    uint32_t header = HEADER_FIXED + (uint32_t)(name_length + (name_length & 1));
+    uint32_t header = header_length((uint32_t)std::strlen(filename));
     uint32_t wanted = fh.chunk_data > header ? fh.chunk_data : header;
-    if (!get_buffers(wanted) || (buffersize == 32767 ? 32768u : (uint32_t)buffersize) < header) {
+    if (!get_buffers(wanted) || buffer_capacity() < header) {
         setup_failure("Not enough memory to allocate buffers\n");
         return 0;
     }

@@ -60,10 +60,6 @@ extern struct split_totals fh;
 // file: a pipe, a device, a socket). Fills st.
 int64_t FindFileSize(const char *name);
 
-// D for a piece-file size S and input name length L: S with its lowest bit
-// cleared, less 76, less L, less 1 when L is odd. Below 1 means too small.
-int64_t data_per_piece(int32_t piece_size, size_t name_length);
-
 // Sizes the split of filename into destname pieces of chunksize data bytes,
 // allocates, runs the piece loop and frees. 1 when the loop ran to its end (or
 // was cancelled), 0 when it stopped on a failure. A failure before the loop is

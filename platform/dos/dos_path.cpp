@@ -88,3 +88,5 @@ std::string dos_to_host(const char *dos_path)
         return std::string();
     return dos_host(place);
 }
+
+const struct rtl_names dos_names = {dos_to_host, name_cache_created};

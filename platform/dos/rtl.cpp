@@ -1,5 +1,7 @@
 // Host pass-through of the run-time file services; DOS names go through the
 // drive table of the DOS layer when the window programs have asked for it.
+// One rule for failures: errno says why, ENOENT for a DOS name with no host
+// path.
 #include "platform/dos/rtl.h"
 
 #include <cerrno>
@@ -9,19 +11,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/dos/dos_path.h"
-#include "platform/dos/name_cache.h"
-
-int rtl_dos_paths = 0;
+const struct rtl_names *rtl_dos_paths = nullptr;
 
 namespace {
 
-// The host path for a name, or an empty string when a DOS name maps to nothing.
+// The host path for a name, or an empty string, with errno ENOENT, when a
+// DOS name maps to nothing.
 std::string host_name(const char *name)
 {
     if (!rtl_dos_paths)
         return name;
-    return dos_to_host(name);
+    std::string host = rtl_dos_paths->to_host(name);
+    if (host.empty())
+        errno = ENOENT;
+    return host;
 }
 
 } // namespace
@@ -41,20 +44,18 @@ FILE *rtl_fopen(const char *name, const char *mode)
         return nullptr;
     FILE *stream = std::fopen(host.c_str(), mode);
     if (stream && rtl_dos_paths && mode[0] != 'r')
-        name_cache_created(host);
+        rtl_dos_paths->created(host);
     return stream;
 }
 
 int rtl_open(const char *name, int flags, mode_t mode)
 {
     std::string host = host_name(name);
-    if (host.empty()) {
-        errno = ENOENT;
+    if (host.empty())
         return -1;
-    }
     int fd = open(host.c_str(), flags | O_CLOEXEC, mode);
     if (fd >= 0 && rtl_dos_paths && (flags & O_CREAT))
-        name_cache_created(host);
+        rtl_dos_paths->created(host);
     return fd;
 }
 

@@ -92,8 +92,10 @@ std::vector<dialogue_case> dialogue_cases()
         {"stored_too_long_not_used", {{"base.001", long_name}}, base, "new.txt\n", ASK, 0, "new.txt", DATA},
         {"stored_longest_offered", {{"base.001", longest_name}}, base, "", about(std::string(4096, 'n')) + ABORT, 20,
          "new.txt", std::nullopt},
-        {"stored_empty_cannot_open", {{"base.001", plain_piece(1, 0, "dir/", DATA)}}, base, "y\nnew.txt\n",
-         about("") + "Could not open output file \"\"\n" + ASK, 0, "new.txt", DATA},
+        {"stored_directory_not_offered", {{"base.001", plain_piece(1, 0, "dir/", DATA)}}, base, "new.txt\n", ASK, 0,
+         "new.txt", DATA},
+        {"stored_backslash_end_not_offered", {{"base.001", plain_piece(1, 0, "name\\", DATA)}}, base, "new.txt\n",
+         ASK, 0, "new.txt", DATA},
         {"body_before_name", {{"base.001", unnamed}}, base, "new.txt\n", "BODY chunk appears before NAME chunk\n" + ASK,
          0, "new.txt", DATA},
         {"later_body_without_output",
@@ -187,15 +189,13 @@ TEST_F(JoinTest, MissingPieceIsReadOnceInPlace)
     EXPECT_EQ(read("out"), DATA + "more");
 }
 
-// Only the part behind the last ':', '/' or '\' is offered, but a name ending
-// in '\' stays whole.
+// Only the part behind the last ':', '/' or '\' is offered.
 TEST_F(JoinTest, StoredNameLosesItsDirectory)
 {
     const std::pair<std::string, std::string> names[] = {
         {"C:\\DATA\\REPORT.TXT", "REPORT.TXT"},
         {"dh0:work/archive.lha", "archive.lha"},
         {"/x", "x"},
-        {"name\\", "name\\"},
         {"plain", "plain"},
     };
     for (const auto &[stored, offered] : names) {

@@ -3,6 +3,9 @@
 // query, wildcard matching and LB_DIR listings.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -156,12 +159,38 @@ TEST_F(DosTest, NameLookupsFollowTheDirectory)
     fs::remove(root / "later.txt");
     EXPECT_EQ(dos_to_host("C:\\LATER.TXT"), (root / "LATER.TXT").string());
 
-    rtl_dos_paths = 1;
+    rtl_dos_paths = &dos_names;
     FILE *made = rtl_fopen("C:\\made.001", "wb");
-    rtl_dos_paths = 0;
+    rtl_dos_paths = nullptr;
     ASSERT_NE(made, nullptr);
     std::fclose(made);
     EXPECT_EQ(dos_to_host("C:\\MADE.001"), (root / "made.001").string());
+}
+
+// Every file service fails the one way on a DOS name with no host path (a
+// drive not in the table): the failure's answer with errno ENOENT.
+TEST_F(DosTest, FileServicesOnANameWithNoHostPathSetErrno)
+{
+    const char *name = "Q:\\NOWHERE.TXT";
+    struct Case {
+        const char *call;
+        std::function<bool()> fails;
+    };
+    struct stat st;
+    const Case cases[] = {
+        {"rtl_stat", [&] { return rtl_stat(name, &st) == -1; }},
+        {"rtl_fopen", [&] { return rtl_fopen(name, "wb") == nullptr; }},
+        {"rtl_open", [&] { return rtl_open(name, O_WRONLY | O_CREAT, 0666) == -1; }},
+        {"rtl_chmod", [&] { return rtl_chmod(name, 0444) == -1; }},
+        {"rtl_remove", [&] { return rtl_remove(name) == -1; }},
+    };
+    rtl_dos_paths = &dos_names;
+    for (const Case &c : cases) {
+        errno = 0;
+        EXPECT_TRUE(c.fails()) << c.call;
+        EXPECT_EQ(errno, ENOENT) << c.call;
+    }
+    rtl_dos_paths = nullptr;
 }
 
 // Where several host names fold to the one looked up, the first in byte
@@ -211,13 +240,13 @@ TEST_F(DosTest, NameLookupsInAFolderOfThousands)
     for (int i = 0; i < old_files; i++)
         std::ofstream(root / "many" / name_of(i));
     EXPECT_EQ(dos_to_host("C:\\MANY\\NONE.TXT"), (root / "many" / "NONE.TXT").string());
-    rtl_dos_paths = 1;
+    rtl_dos_paths = &dos_names;
     for (int i = old_files; i < old_files + new_files; i++) {
         FILE *made = rtl_fopen(("C:\\many\\" + name_of(i)).c_str(), "wb");
         ASSERT_NE(made, nullptr);
         std::fclose(made);
     }
-    rtl_dos_paths = 0;
+    rtl_dos_paths = nullptr;
     for (int i = 0; i < old_files + new_files; i++) {
         std::string dos = "C:\\MANY\\" + swapped(name_of(i));
         ASSERT_EQ(dos_to_host(dos.c_str()), (root / "many" / name_of(i)).string()) << dos;

@@ -21,25 +21,23 @@ namespace {
 struct piece_look {
     int info_met;
     int name_met;
-    char *name;         // the stored name, on the heap; null when none was read
+    char *name;         // the stored name's last component, on the heap; null when none was read
     const char *report; // what to show once the file is closed; null for nothing
 };
-
-// The INFO data, read apart from the transfer buffer, which a running join
-// may be using while the user acts in the panes.
-uint8_t info_data[INFO_LENGTH];
 
 int on_info(struct walk *w, struct piece_look *look)
 {
     look->info_met = 1;
-    if (w->length < INFO_LENGTH) {
+    // The INFO reader keeps apart from the transfer buffer, which a running
+    // join may be using while the user acts in the panes.
+    struct piece_info info;
+    int read = read_info(w, &info);
+    if (read == INFO_TOO_SHORT)
         look->report = "Bad INFO chunk - too short\n";
+    if (read != 1)
         return CHUNK_STOP;
-    }
-    if (chunk_read(w, info_data, INFO_LENGTH) != INFO_LENGTH)
-        return CHUNK_STOP;
-    info_record.size = getlong(info_data + INFO_TOTAL_SIZE);
-    info_record.count = (int32_t)getlong(info_data + INFO_PIECE_COUNT);
+    info_record.size = (int64_t)info.total_size;
+    info_record.count = (int32_t)info.count;
     return CHUNK_NEXT;
 }
 
@@ -48,20 +46,13 @@ int on_name(struct walk *w, struct piece_look *look)
     if (look->name_met)
         return CHUNK_NEXT;
     look->name_met = 1;
-    // A name longer than any path is no name to propose.
-    if (w->length > NAME_LIMIT)
+    switch (read_stored_name(w, &look->name)) {
+    case STORED_NAME_TAKEN:
+    case STORED_NAME_NONE:
         return CHUNK_NEXT;
-    look->name = static_cast<char *>(std::malloc(w->length + 1));
-    if (!look->name)
-        return CHUNK_STOP;
-    // A name the end of the file cuts short is some other name.
-    if (chunk_read(w, look->name, w->length) != w->length) {
-        std::free(look->name);
-        look->name = nullptr;
+    default:
         return CHUNK_STOP;
     }
-    look->name[w->length] = 0;
-    return CHUNK_NEXT;
 }
 
 int on_chunk(struct walk *w, void *context)
@@ -77,24 +68,13 @@ int on_chunk(struct walk *w, void *context)
     return verdict;
 }
 
-// Proposes the part of a stored name behind its last ':', '\' or '/' as the
-// output name, when there is such a part, out_name can hold it whole and the
-// name holds no control character.
-void propose_name(const char *name)
+// Proposes the last component of a stored name as the output name, when
+// out_name can hold it whole.
+void propose_name(const char *leaf)
 {
-    const char *last = name;
-    for (const char *c = name; *c; c++) {
-        // A control character would make a file of a name no one typed;
-        // bytes from 128 on stay, host names are UTF-8.
-        if ((unsigned char)*c < 32 || *c == 127)
-            return;
-        if (*c == ':' || *c == '\\' || *c == '/')
-            last = c + 1;
-    }
-    size_t length = std::strlen(last);
-    if (length == 0 || length >= sizeof out_name)
+    if (std::strlen(leaf) >= sizeof out_name)
         return;
-    std::strcpy(out_name, last);
+    std::strcpy(out_name, leaf);
     SendMessage(controls[program_settings.ids.out_name], WM_SETTEXT, 0, (const void *)out_name);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "format/piece.h"
 #include "platform/dos/dos.h"
 #include "split/split_core.h"
 #include "win/shell/shell.h"
@@ -83,7 +84,7 @@ int doit(const char *input_path, const char *output_base, int32_t chunk_size)
     pause_each = is_removable(destname);
     // The chunk size is at least 1024 and a composed path at most 161
     // characters, so every piece carries data.
-    chunksize = (int32_t)data_per_piece(chunk_size, std::strlen(filename));
+    chunksize = (int32_t)piece_data_size(chunk_size, std::strlen(filename));
     cancelled = 0;
     use_local_heap();
     split_ui = &window_ui;

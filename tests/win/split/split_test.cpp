@@ -94,7 +94,7 @@ TEST_F(Split, ProcessWideSwitchesAreSetBackWhenTheProgramEnds)
     split("C:\\SUB\\", "DATA.BIN", "C:\\", "OUT.001", "1024");
     ASSERT_TRUE(exists("c/OUT.003"));
     EXPECT_EQ(driver_end(task), 0);
-    EXPECT_EQ(rtl_dos_paths, 0);
+    EXPECT_EQ(rtl_dos_paths, nullptr);
     EXPECT_EQ(buffer_alloc, heap_alloc);
 }
 
