@@ -17,11 +17,12 @@ fail() {
     failures=$((failures + 1))
 }
 
-# Runs a command in $work/run with the attack; keeps status and output.
+# Runs a command in $work/run with the attack; keeps status and output. A
+# sanitized build lets the shim come before its runtime.
 attacked() {
     attack=$1
     shift
-    (cd "$work/run" && KERFA_ATTACK="$attack" LD_PRELOAD="$shim" KERFA_HEADLESS=1 "$@" </dev/null \
+    (cd "$work/run" && ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" KERFA_ATTACK="$attack" LD_PRELOAD="$shim" KERFA_HEADLESS=1 "$@" </dev/null \
         >"$work/out" 2>"$work/err")
     status=$?
     [ "$status" -lt 128 ] || fail "killed by signal $((status - 128))"
