@@ -58,13 +58,12 @@ const struct join_ui console_ui = {
     console_open_output,
     nullptr,
     nullptr,
-    nullptr, // the data goes to the output file
     nullptr, // a failed unit ends the join
 };
 
 int open_output_file(void)
 {
-    while (!(output = fileopen(outputname, 1))) {
+    while (!output_open()) {
         std::printf("Could not open output file \"%s\"\n", outputname);
         if (!get_name())
             return 0;

@@ -7,7 +7,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+
+#include "format/byte_io.h"
 
 // How one joiner talks to its user while a set is joined.
 struct join_ui {
@@ -46,10 +47,6 @@ struct join_ui {
     // After each joined unit: count is the set's, 0 when it is open-ended.
     // Non-zero cancels. May be null.
     int (*after_unit)(uint32_t unit, uint32_t count);
-    // Where the data goes in place of an output file, block by block as it
-    // is summed: a test of the set digests it here, and no file is opened.
-    // 0 fails the unit (reported). Null: the data is written to the output.
-    int (*take_data)(const uint8_t *bytes, uint32_t count);
     // A unit failed (reported): non-zero goes on with the next unit, so that
     // a test names every bad piece in one run; 0 ends the run without
     // another word. Null: the run ends with "Join aborted.".
@@ -82,7 +79,7 @@ extern const struct join_ui *join_ui;
 // The set's base name: the pieces are base_name.001, base_name.002, ... (the
 // C library has a function called basename, hence the underscore).
 extern const char *base_name;
-extern FILE *output;          // the output file; null until opened
+extern struct byte_sink *output; // the output; null until opened
 extern char *outputname;      // its name; null until known
 extern int first_chunk;       // non-zero while the first piece is read
 extern int endoffile;         // the current piece carries an end marker
@@ -110,12 +107,21 @@ const char *current_piece(void);
 // Reads the piece of unit index unit, open on input under the name piece:
 // 1 when it was joined (warnings may have been reported), 0 when the join
 // must stop (reported). Does not close the piece.
-int read_piece(int32_t unit, FILE *input);
+int read_piece(int32_t unit, struct byte_source *input);
 
 // Opens the output at the first BODY chunk of the run, while input is the
 // piece being read: through the joiner's hook, unless the output is that very
 // piece. 0 when the unit fails (reported).
-int open_run_output(FILE *input);
+int open_run_output(struct byte_source *input);
+
+// Opens no file as the run's output, for a test of the set: every block
+// of data only passes on_block (which digests it), in the order a join
+// would write it.
+void output_open_nowhere(void (*on_block)(void *context, const uint8_t *bytes, uint32_t count), void *context);
+
+// Opens outputname for writing as the run's output, for a joiner's
+// open_output hook; 0 on a failure (errno), which the hook reports.
+int output_open(void);
 
 // Non-zero when name is, or would be read as, a piece of the set base_name:
 // it is named as one of them, or it is the same file as one on disk.

@@ -8,7 +8,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
+#include "format/byte_io.h"
 #include "format/chunk_walk.h"
 #include "format/piece.h"
 #include "format/stuff.h"
@@ -149,18 +151,17 @@ int list_set(const char *base, struct set_listing *listing)
             break;
         if (listing->end_found)
             break;
-        FILE *input = fileopen_direct(name);
-        if (!input) {
+        struct byte_source input;
+        if (!source_open(&input, name)) {
             if (!listing->set_known || listing->piece_count == 0) {
                 // Without a count, a gap is the end unless a piece follows it.
                 char *after = static_cast<char *>(std::malloc(room));
-                FILE *next = after && piece_name(after, room, base, number + 1) ? fileopen_direct(after) : nullptr;
+                int next = after && piece_name(after, room, base, number + 1) && access(after, F_OK) == 0;
                 std::free(after);
                 if (!next) {
                     ok = note_missing(listing, number);
                     break;
                 }
-                fileclose(next);
             }
             ok = note_missing(listing, number);
             position_known = 0;
@@ -168,8 +169,8 @@ int list_set(const char *base, struct set_listing *listing)
         }
         struct header_look look = {};
         look.want_end_markers = listing->set_known && listing->piece_count == 0;
-        int walked = walk_chunks(input, on_header_chunk, &look);
-        fileclose(input);
+        int walked = walk_chunks(&input, on_header_chunk, &look);
+        source_close(&input);
 
         ok = grow(reinterpret_cast<void **>(&listing->pieces), listing->piece_total, sizeof *listing->pieces);
         char *file = ok ? static_cast<char *>(std::malloc(std::strlen(name) + 1)) : nullptr;

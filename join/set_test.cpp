@@ -23,6 +23,7 @@ const struct join_ui *joiner = nullptr;
 void (*tell)(const struct test_problem *problem) = nullptr;
 struct sha256 digest;
 int gave_up = 0;  // the disk prompt for the current piece was given up
+int digest_failed = 0;
 
 // The join's texts by the kind of problem they tell. Texts that are not
 // here (repeated or unknown chunks) are warnings that leave the set whole.
@@ -107,12 +108,17 @@ int test_disk_prompt(const char *piece_name)
     return gave_up;
 }
 
-int test_take_data(const uint8_t *bytes, uint32_t count)
+// Every block the join would write, as it leaves the sink.
+void digest_block(void *, const uint8_t *bytes, uint32_t count)
 {
-    if (sha256_add(&digest, bytes, count))
-        return 1;
-    test_report("Out of memory\n");
-    return 0;
+    if (!sha256_add(&digest, bytes, count))
+        digest_failed = 1;
+}
+
+int test_open_output(void)
+{
+    output_open_nowhere(digest_block, nullptr);
+    return 1;
 }
 
 int test_after_unit(uint32_t unit, uint32_t count)
@@ -164,6 +170,7 @@ int test_set(const struct join_ui *settings, void (*line)(const struct test_prob
     joiner = settings;
     tell = line;
     gave_up = 0;
+    digest_failed = 0;
 
     struct join_ui ui = *settings;
     ui.report = test_report;
@@ -171,9 +178,8 @@ int test_set(const struct join_ui *settings, void (*line)(const struct test_prob
     ui.disk_prompt = test_disk_prompt;
     ui.confirm_output = nullptr;
     ui.take_name = nullptr;
-    ui.open_output = nullptr;
+    ui.open_output = test_open_output;
     ui.after_unit = test_after_unit;
-    ui.take_data = test_take_data;
     ui.after_failure = test_after_failure;
 
     if (!sha256_begin(&digest)) {
@@ -197,6 +203,10 @@ int test_set(const struct join_ui *settings, void (*line)(const struct test_prob
         out->expected = out->tried;
     if (out->cancelled && out->status != JOIN_FAILED)
         out->status = JOIN_FAILED;
+    if (out->status != JOIN_FAILED && digest_failed) {
+        settings->report("Out of memory\n");
+        out->status = JOIN_FAILED;
+    }
     if (out->status != JOIN_FAILED)
         sha256_end(&digest, out->sha256);
     else

@@ -47,8 +47,7 @@ int window_confirm_output(void)
 
 int window_open_output(void)
 {
-    output = fileopen(outputname, 1);
-    if (!output) {
+    if (!output_open()) {
         show_message("Could not open output file \"%s\"\n", outputname);
         return 0;
     }
@@ -89,7 +88,6 @@ const struct join_ui window_ui = {
     window_open_output,
     window_before_block,
     window_after_unit,
-    nullptr, // the data goes to the output file
     nullptr, // a failed unit ends the join
 };
 
