@@ -36,8 +36,6 @@ int64_t FindFileSize(const char *name)
     // A pipe or a device has no size to cut by: its status says 0, or anything.
     if (!S_ISREG(st.st_mode))
         return -5;
-    if ((uint64_t)st.st_size > 0xFFFFFFFFu)
-        return -4;
     return (int64_t)st.st_size;
 }
 
@@ -266,7 +264,7 @@ int write_piece(struct split_input *input, uint32_t unit, uint32_t length, uint3
         return 0;
     uint32_t checksum = 0;
     input->position = (uint64_t)unit * fh.chunk_data;
-    write_header(&piece, fh.total_size, fh.count, length, unit * fh.chunk_data, unit, filename, bits);
+    write_header(&piece, fh.total_size, fh.count, length, input->position, unit, filename, bits);
     int ok = input->mapped ? copy_mapped(input, &piece, length, &checksum)
                            : copy_plain(input->stream, &piece, length, &checksum);
     if (ok && !write_tailer(&piece, checksum, length & 1)) {
@@ -289,8 +287,8 @@ void close_input(struct split_input *input)
 
 } // namespace
 
-uint32_t write_header(struct piece_file *piece, uint32_t total_size, uint32_t count, uint32_t data_length,
-                      uint32_t data_position, uint32_t unit, const char *name, uint32_t bits)
+uint32_t write_header(struct piece_file *piece, uint64_t total_size, uint32_t count, uint32_t data_length,
+                      uint64_t data_position, uint32_t unit, const char *name, uint32_t bits)
 {
     struct piece_info info = {};
     info.total_size = total_size;
@@ -299,6 +297,7 @@ uint32_t write_header(struct piece_file *piece, uint32_t total_size, uint32_t co
     info.unit = unit;
     info.time_stamp = (uint32_t)st.st_mtime;
     info.bits = bits;
+    info.version = fh.wide ? INFO_VERSION_WIDE : 0;
     piece->header_length = compose_header(filebuffer, &info, name, (uint32_t)std::strlen(name), data_length);
     return 1;
 }
@@ -327,8 +326,8 @@ int do_the_kerfa(void)
             close_input(&input);
             return 0;
         }
-        uint32_t left = fh.total_size - unit * fh.chunk_data;
-        uint32_t length = left < fh.chunk_data ? left : fh.chunk_data;
+        uint64_t left = fh.total_size - (uint64_t)unit * fh.chunk_data;
+        uint32_t length = left < fh.chunk_data ? (uint32_t)left : fh.chunk_data;
         if (!write_piece(&input, unit, length, bits)) {
             close_input(&input);
             return 0;
@@ -347,13 +346,25 @@ int doit(void)
     case -1: setup_failure(split_ui->not_found_text); return 0;
     case -2: setup_failure("File is a directory\n"); return 0;
     case -3: setup_failure("File is not readable\n"); return 0;
-    case -4: setup_failure("File is too large\n"); return 0;
     case -5: setup_failure("File is not a regular file\n"); return 0;
     default: break;
     }
-    fh.total_size = (uint32_t)size;
-    fh.chunk_data = (uint32_t)chunksize;
+    fh.total_size = (uint64_t)size;
+    // A set of 4 GiB or more carries the longer INFO, which takes its bytes
+    // from the data of each piece: the pieces stay within the size asked for.
+    fh.wide = needs_wide_info(fh.total_size);
+    int64_t data = (int64_t)chunksize - (fh.wide ? (int64_t)INFO_WIDE_EXTRA : 0);
+    if (data < 1) {
+        setup_failure("Chunksize is too small\n");
+        return 0;
+    }
+    fh.chunk_data = (uint32_t)data;
     fh.count = piece_count(fh.total_size, fh.chunk_data);
+    // The pieces count in 32 bits.
+    if (fh.count == 0 && fh.total_size > 0) {
+        setup_failure("File is too large\n");
+        return 0;
+    }
     if (split_ui->announce_sizes) {
         split_ui->report("File size = %ld\n", (long)fh.total_size);
         split_ui->report("Number of chunks = %ld\n", (long)fh.count);
@@ -366,7 +377,7 @@ int doit(void)
     }
     // The buffer must hold a piece's header, however small D is; the 12 bytes
     // of the CHKS chunk then fit as well.
-    uint32_t header = header_length((uint32_t)std::strlen(filename));
+    uint32_t header = header_length((uint32_t)std::strlen(filename), fh.wide);
     uint32_t wanted = fh.chunk_data > header ? fh.chunk_data : header;
     if (!get_buffers(wanted) || buffer_capacity() < header) {
         setup_failure("Not enough memory to allocate buffers\n");

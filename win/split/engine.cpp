@@ -84,7 +84,7 @@ int doit(const char *input_path, const char *output_base, int32_t chunk_size)
     pause_each = is_removable(destname);
     // The chunk size is at least 1024 and a composed path at most 161
     // characters, so every piece carries data.
-    chunksize = (int32_t)piece_data_size(chunk_size, std::strlen(filename));
+    chunksize = (int32_t)piece_data_size(chunk_size, std::strlen(filename), 0);
     cancelled = 0;
     use_local_heap();
     split_ui = &window_ui;
