@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/dos/dos.h"
-#include "platform/win/test_driver.h"
+#include "testing/test_driver.h"
 
 // Starts the program with directory as drive C: and the start directory;
 // every report is printed to standard error, counted in *reports and

@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "bench/driver_fields.h"
-#include "platform/win/test_driver.h"
+#include "testing/test_driver.h"
 #include "win/shell/shell.h"
 
 int main(int argc, char **argv)

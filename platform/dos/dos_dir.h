@@ -6,7 +6,7 @@
 // archive bit; there are no system files.
 #pragma once
 
-#include "platform/dos/name_block.h"
+#include "platform/common/name_block.h"
 
 // DOS wildcard matching, without regard to case: '*' and '?' in the name
 // part and the extension part separately, as FCB patterns worked ("*.*"

@@ -1,5 +1,7 @@
 // Host pass-through of the run-time file services; DOS names go through the
 // drive table of the DOS layer when the window programs have asked for it.
+// One rule for failures: errno says why, ENOENT for a DOS name with no host
+// path.
 #include "platform/dos/rtl.h"
 
 #include <cerrno>
@@ -9,19 +11,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/dos/dos_path.h"
-#include "platform/dos/name_cache.h"
-
-int rtl_dos_paths = 0;
+const struct rtl_names *rtl_dos_paths = nullptr;
 
 namespace {
 
-// The host path for a name, or an empty string when a DOS name maps to nothing.
-std::string host_name(const char *name)
+// The host path for a name, or an empty string, with errno ENOENT, when a
+// DOS name maps to nothing. A name to be written keeps its last part as
+// written: a new file is made as it was named, never over a file of another
+// spelling.
+std::string host_name(const char *name, int written = 0)
 {
     if (!rtl_dos_paths)
         return name;
-    return dos_to_host(name);
+    std::string host = written ? rtl_dos_paths->to_host_written(name) : rtl_dos_paths->to_host(name);
+    if (host.empty())
+        errno = ENOENT;
+    return host;
 }
 
 } // namespace
@@ -36,25 +41,23 @@ int rtl_stat(const char *name, struct stat *st)
 
 FILE *rtl_fopen(const char *name, const char *mode)
 {
-    std::string host = host_name(name);
+    std::string host = host_name(name, mode[0] != 'r');
     if (host.empty())
         return nullptr;
     FILE *stream = std::fopen(host.c_str(), mode);
     if (stream && rtl_dos_paths && mode[0] != 'r')
-        name_cache_created(host);
+        rtl_dos_paths->created(host);
     return stream;
 }
 
 int rtl_open(const char *name, int flags, mode_t mode)
 {
-    std::string host = host_name(name);
-    if (host.empty()) {
-        errno = ENOENT;
+    std::string host = host_name(name, (flags & O_CREAT) != 0);
+    if (host.empty())
         return -1;
-    }
     int fd = open(host.c_str(), flags | O_CLOEXEC, mode);
     if (fd >= 0 && rtl_dos_paths && (flags & O_CREAT))
-        name_cache_created(host);
+        rtl_dos_paths->created(host);
     return fd;
 }
 
@@ -68,11 +71,19 @@ int rtl_chmod(const char *name, mode_t mode)
 
 int rtl_remove(const char *name)
 {
-    std::string host = host_name(name);
+    std::string host = host_name(name, 1);
     if (host.empty())
         return -1;
     // Files only: the C library's remove would take an empty directory too.
     return unlink(host.c_str());
+}
+
+int rtl_stat_written(const char *name, struct stat *st)
+{
+    std::string host = host_name(name, 1);
+    if (host.empty())
+        return -1;
+    return stat(host.c_str(), st);
 }
 
 int rtl_identity(const char *name, dev_t *dev, ino_t *ino)

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/dos/rtl.h"
+#include "platform/win/kernel/process_heap.h"
 #include "platform/win/user/instance.h"
 #include "platform/win/user/user_internal.h"
 
@@ -37,6 +38,7 @@ int open_display()
 int main(int argc, char **argv)
 {
     rtl_open_standard_streams();
+    process_heap_setup();
     int status;
     if (!program_arguments(&argc, argv, &status))
         return status;

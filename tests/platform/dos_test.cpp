@@ -3,6 +3,9 @@
 // query, wildcard matching and LB_DIR listings.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -156,29 +159,60 @@ TEST_F(DosTest, NameLookupsFollowTheDirectory)
     fs::remove(root / "later.txt");
     EXPECT_EQ(dos_to_host("C:\\LATER.TXT"), (root / "LATER.TXT").string());
 
-    rtl_dos_paths = 1;
+    rtl_dos_paths = &dos_names;
     FILE *made = rtl_fopen("C:\\made.001", "wb");
-    rtl_dos_paths = 0;
+    rtl_dos_paths = nullptr;
     ASSERT_NE(made, nullptr);
     std::fclose(made);
     EXPECT_EQ(dos_to_host("C:\\MADE.001"), (root / "made.001").string());
 }
 
-// Where several host names fold to the one looked up, the first in byte
-// order is taken: all upper case before mixed before all lower case.
-TEST_F(DosTest, NameLookupsTakeTheFirstOfSeveralCases)
+// Every file service fails the one way on a DOS name with no host path (a
+// drive not in the table): the failure's answer with errno ENOENT.
+TEST_F(DosTest, FileServicesOnANameWithNoHostPathSetErrno)
+{
+    const char *name = "Q:\\NOWHERE.TXT";
+    struct Case {
+        const char *call;
+        std::function<bool()> fails;
+    };
+    struct stat st;
+    const Case cases[] = {
+        {"rtl_stat", [&] { return rtl_stat(name, &st) == -1; }},
+        {"rtl_fopen", [&] { return rtl_fopen(name, "wb") == nullptr; }},
+        {"rtl_open", [&] { return rtl_open(name, O_WRONLY | O_CREAT, 0666) == -1; }},
+        {"rtl_chmod", [&] { return rtl_chmod(name, 0444) == -1; }},
+        {"rtl_remove", [&] { return rtl_remove(name) == -1; }},
+    };
+    rtl_dos_paths = &dos_names;
+    for (const Case &c : cases) {
+        errno = 0;
+        EXPECT_TRUE(c.fails()) << c.call;
+        EXPECT_EQ(errno, ENOENT) << c.call;
+    }
+    rtl_dos_paths = nullptr;
+}
+
+// A name is found in its own spelling, else in the only other spelling the
+// directory has; two or more other spellings are different files, none of
+// them the one asked for, and the name stays as written (found nowhere).
+TEST_F(DosTest, NameLookupsTakeTheOnlyOtherSpelling)
 {
     struct Case {
         std::vector<const char *> names;
+        const char *asked;
         const char *host;
     };
     const Case cases[] = {
-        {{"piece.001"}, "piece.001"},
-        {{"PIECE.001"}, "PIECE.001"},
-        {{"Piece.001"}, "Piece.001"},
-        {{"piece.001", "Piece.001"}, "Piece.001"},
-        {{"piece.001", "PIECE.001", "Piece.001", "pIECE.001"}, "PIECE.001"},
-        {{"pIece.001", "piEce.001"}, "pIece.001"},
+        {{"piece.001"}, "pIeCe.001", "piece.001"},
+        {{"PIECE.001"}, "pIeCe.001", "PIECE.001"},
+        {{"Piece.001"}, "pIeCe.001", "Piece.001"},
+        {{"piece.001", "Piece.001"}, "pIeCe.001", "pIeCe.001"},
+        {{"piece.001", "PIECE.001", "Piece.001", "pIECE.001"}, "pIeCe.001", "pIeCe.001"},
+        {{"pIece.001", "piEce.001"}, "pIeCe.001", "pIeCe.001"},
+        {{"piece.001", "PIECE.001"}, "PIECE.001", "PIECE.001"},
+        {{"piece.001", "PIECE.001"}, "piece.001", "piece.001"},
+        {{"data.bin", "DATA.BIN", "Data.bin"}, "Data.bin", "Data.bin"},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -186,10 +220,33 @@ TEST_F(DosTest, NameLookupsTakeTheFirstOfSeveralCases)
         fs::create_directory(dir);
         for (const char *name : c.names)
             std::ofstream(dir / name) << name;
-        SCOPED_TRACE(dir.filename().string() + " " + c.host);
-        std::string dos = "C:\\" + dir.filename().string() + "\\pIeCe.001";
+        SCOPED_TRACE(dir.filename().string() + " " + c.asked);
+        std::string dos = "C:\\" + dir.filename().string() + "\\" + c.asked;
         EXPECT_EQ(dos_to_host(dos.c_str()), (dir / c.host).string());
     }
+}
+
+// A file to be written is made as it is named, beside a file of another
+// spelling; what is read still finds the only other spelling.
+TEST_F(DosTest, WrittenNamesKeepTheirSpelling)
+{
+    fs::create_directory(root / "w");
+    std::ofstream(root / "w" / "PIECE.001") << "old";
+    EXPECT_EQ(dos_to_host_written("C:\\W\\piece.001"), (root / "w" / "piece.001").string());
+    EXPECT_EQ(dos_to_host("C:\\W\\piece.001"), (root / "w" / "PIECE.001").string());
+    rtl_dos_paths = &dos_names;
+    FILE *made = rtl_fopen("C:\\W\\piece.001", "wb");
+    struct stat st;
+    int found = rtl_stat_written("C:\\W\\piece.002", &st);
+    rtl_dos_paths = nullptr;
+    ASSERT_NE(made, nullptr);
+    std::fclose(made);
+    EXPECT_EQ(found, -1);
+    EXPECT_EQ(fs::file_size(root / "w" / "PIECE.001"), 3u);
+    EXPECT_EQ(fs::file_size(root / "w" / "piece.001"), 0u);
+    // Now there are two spellings: each is found as itself, a third as none.
+    EXPECT_EQ(dos_to_host("C:\\W\\Piece.001"), (root / "w" / "Piece.001").string());
+    EXPECT_EQ(dos_to_host("C:\\W\\piece.001"), (root / "w" / "piece.001").string());
 }
 
 // A directory of thousands of pieces, in lower, upper and mixed case, some
@@ -211,13 +268,13 @@ TEST_F(DosTest, NameLookupsInAFolderOfThousands)
     for (int i = 0; i < old_files; i++)
         std::ofstream(root / "many" / name_of(i));
     EXPECT_EQ(dos_to_host("C:\\MANY\\NONE.TXT"), (root / "many" / "NONE.TXT").string());
-    rtl_dos_paths = 1;
+    rtl_dos_paths = &dos_names;
     for (int i = old_files; i < old_files + new_files; i++) {
         FILE *made = rtl_fopen(("C:\\many\\" + name_of(i)).c_str(), "wb");
         ASSERT_NE(made, nullptr);
         std::fclose(made);
     }
-    rtl_dos_paths = 0;
+    rtl_dos_paths = nullptr;
     for (int i = 0; i < old_files + new_files; i++) {
         std::string dos = "C:\\MANY\\" + swapped(name_of(i));
         ASSERT_EQ(dos_to_host(dos.c_str()), (root / "many" / name_of(i)).string()) << dos;

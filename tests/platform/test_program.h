@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win/test_driver.h"
+#include "testing/test_driver.h"
 
 namespace test_program {
 

@@ -5,7 +5,7 @@
 // whose wParam is the program's exit status.
 #include "format/options.h"
 #include "format/stuff.h"
-#include "platform/dos/rtl.h"
+#include "platform/dos/dos_path.h"
 #include "win/shell/shell.h"
 
 HINSTANCE instance = 0;
@@ -15,7 +15,7 @@ namespace {
 // The instances of the program whose WINMAIN runs, and the process-wide
 // switches as they were before the first.
 int instances_running = 0;
-int saved_dos_paths = 0;
+const struct rtl_names *saved_dos_paths = nullptr;
 void *(*saved_alloc)(uint32_t) = nullptr;
 void (*saved_free)(void *) = nullptr;
 
@@ -75,7 +75,7 @@ int PASCAL WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
         saved_alloc = buffer_alloc;
         saved_free = buffer_free;
     }
-    rtl_dos_paths = 1;
+    rtl_dos_paths = &dos_names;
     start_state();
     if (!hPrevInstance)
         register_classes(hInstance);

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "platform/dos/name_block.h"
+#include "platform/common/name_block.h"
 
 struct ListItems {
     NameBlock items;

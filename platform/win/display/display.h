@@ -1,7 +1,7 @@
 // The display under the window layer: one small interface with one
 // implementation per kind, headless.cpp (a framebuffer only, input fed in by
 // the test driver), x11.cpp (Xlib, with its keyboard, selections and window
-// manager beside it in x11_*.cpp) and, for the tests, driven.cpp (the
+// manager beside it in x11_*.cpp) and, for the tests, testing/driven.cpp (the
 // headless display that hands the turn to the test driver). The layer draws every top-level
 // window (frame, caption and menu bar included) into a surface of its own,
 // a 32-bit 0x00RRGGBB pixel buffer that the layer owns; the display shows

@@ -5,7 +5,6 @@
 // in use, and the start-up that registers the predefined classes.
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
 #include <strings.h>
 
 #include "platform/win/controls/controls.h"
@@ -289,13 +288,6 @@ void system_init()
     if (classes_registered)
         return;
     classes_registered = true;
-#ifdef M_MMAP_THRESHOLD
-    // glibc raises the size from which it maps a block to that of each mapped
-    // block freed, so after the first listing of a large folder every later
-    // one would come from the heap and stay resident once freed; fixed at its
-    // first value, such blocks go back to the system.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
     register_system("button", button_proc, CS_DBLCLKS | CS_PARENTDC, 0);
     register_system("edit", edit_proc, CS_DBLCLKS, 0);
     register_system("listbox", listbox_proc, CS_DBLCLKS, 0);

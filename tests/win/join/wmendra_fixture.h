@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/test_driver.h"
+#include "testing/test_driver.h"
 #include "tests/join/support.h"
 
 // A set of count pieces of the file data, the way the splitters cut it, with

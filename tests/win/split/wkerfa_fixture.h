@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/test_driver.h"
+#include "testing/test_driver.h"
 #include "tests/format/test_process.h"
 #include "tests/win/split/sample_data.h"
 

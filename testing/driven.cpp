@@ -3,7 +3,7 @@
 // mutex, so exactly one thread runs the layer and the program at any time.
 // A task that waits for input gives the turn back; so does one whose
 // PeekMessage finds nothing while the test's peek hook is set.
-#include "platform/win/display/driven.h"
+#include "testing/driven.h"
 
 #include <condition_variable>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // come and placed by their offsets, so an insertion moves four bytes a name
 // behind it; an erased name's bytes stay until they are the greater part of
 // the text, then the text is packed afresh.
-#include "platform/dos/name_block.h"
+#include "platform/common/name_block.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The test driver on its own display: tasks on threads of their own with
-// strict hand-off (see display/driven.h), input made as display events
+// strict hand-off (see driven.h), input made as display events
 // in window coordinates, modal windows noticed and answered whenever the
 // tasks fall idle, and reading of texts, lists and pixels.
-#include "platform/win/test_driver.h"
+#include "testing/test_driver.h"
 
 #include <cctype>
 #include <cstring>
@@ -11,8 +11,9 @@
 #include <thread>
 
 #include "platform/win/dialogs/dialogs.h"
-#include "platform/win/display/driven.h"
+#include "testing/driven.h"
 #include "platform/win/gdi/png_writer.h"
+#include "platform/win/kernel/process_heap.h"
 #include "platform/win/kernel/utf8.h"
 #include "platform/win/user/instance.h"
 #include "platform/win/user/user_internal.h"
@@ -41,6 +42,7 @@ display::Headless *headless()
 {
     if (!started_once) {
         started_once = true;
+        process_heap_setup();
         use_headless(display::make_driven(640, 480));
         set_driver_wait(notice_modals);
     }
