@@ -1,23 +1,61 @@
-// The file-name check: control characters, bytes of 128 and above, and the
-// characters that MS-DOS will not take in a name make a name bad.
+// The file-name check and the names of a set's pieces: control characters,
+// DEL, bytes that form no UTF-8 character and the characters that MS-DOS will
+// not take in a name make a name bad; and a piece name must fit the host's
+// name length.
 #include "format/stuff.h"
 
+#include <climits>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "format/piece.h"
+#include "platform/dos/rtl.h"
 
 namespace {
 
 const char ILLEGAL_NAME_CHARS[] = "@^\"/?+=|;,[]*";
 
+// The length of the UTF-8 character that starts at p, 2 to 4 bytes, or 0 when
+// the bytes form none: a stray continuation byte, a cut sequence, an overlong
+// form, a surrogate or a value past U+10FFFF.
+int utf8_length(const unsigned char *p)
+{
+    int length = (p[0] & 0xE0) == 0xC0 ? 2 : (p[0] & 0xF0) == 0xE0 ? 3 : (p[0] & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0)
+        return 0;
+    uint32_t code = p[0] & (0x7F >> length);
+    for (int k = 1; k < length; k++) {
+        if ((p[k] & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (p[k] & 0x3F);
+    }
+    static const uint32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return length;
+}
+
 } // namespace
 
 int bad_name(const char *name, const char *set)
 {
-    for (const char *p = name; *p; p++) {
-        // Taken as signed 8-bit: every byte of 128 and above is below 32 too.
-        if ((signed char)*p < 32)
+    for (const unsigned char *p = (const unsigned char *)name; *p;) {
+        // A host name is UTF-8: a character of 128 and above is a name's
+        // own, a byte that forms none is no character anyone typed.
+        if (*p >= 128) {
+            int length = utf8_length(p);
+            if (!length)
+                return 1;
+            p += length;
+            continue;
+        }
+        if (*p < 32 || *p == 127)
             return 1;
         if (std::strchr(set, *p))
             return 1;
+        p++;
     }
     return 0;
 }
@@ -25,4 +63,21 @@ int bad_name(const char *name, const char *set)
 int check_name(const char *name)
 {
     return bad_name(name, ILLEGAL_NAME_CHARS) ? 1 : 0;
+}
+
+long piece_name_too_long(const char *base, uint32_t number)
+{
+    // The last part of the base is the start of the piece's file name; in
+    // the window programs a path may also part at '\\' and ':'.
+    const char *last = base;
+    for (const char *p = base; *p; p++)
+        if (*p == '/' || (rtl_dos_paths && (*p == '\\' || *p == ':')))
+            last = p + 1;
+    std::string directory = last == base ? std::string(".") : std::string(base).substr(0, (size_t)(last - base));
+    long limit = rtl_dos_paths ? -1 : pathconf(directory.c_str(), _PC_NAME_MAX);
+    if (limit <= 0)
+        limit = NAME_MAX;
+    char digits[PIECE_SUFFIX_ROOM];
+    int suffix = std::snprintf(digits, sizeof digits, ".%03lu", (unsigned long)number);
+    return std::strlen(last) + (size_t)suffix > (size_t)limit ? limit : 0;
 }

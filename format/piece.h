@@ -60,6 +60,14 @@ inline constexpr uint32_t PIECE_SUFFIX_ROOM = 12;
 // "%s.%03.03ld" of every writer and reader. 0 when it does not fit in room.
 int piece_name(char *out, size_t room, const char *base, uint32_t number);
 
+// Non-zero when the name of piece number of base would be longer than a file
+// name may be in the directory it goes to (the host's name length for that
+// directory, or NAME_MAX when the directory cannot tell): the limit in bytes,
+// for the message below. 0 when it fits.
+long piece_name_too_long(const char *base, uint32_t number);
+// The message for it, with base, the piece number and the limit.
+#define PIECE_NAME_TOO_LONG_TEXT "The piece name \"%s.%03lu\" would be longer than the %ld bytes a file name may have.\n"
+
 inline int same_id(const uint8_t *bytes, const char *id)
 {
     return std::memcmp(bytes, id, 4) == 0;

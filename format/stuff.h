@@ -52,7 +52,8 @@ uint32_t getbits(const char *name);
 // a pipe keeps its mode); the time stamp is accepted and not applied.
 int setbits(const char *name, uint32_t bits, uint32_t secs);
 
-// Non-zero means bad: a control character, a byte of 128 or above, or one of set.
+// Non-zero means bad: a control character, DEL, a byte of 128 or above that
+// is not part of a valid UTF-8 character, or one of set.
 int bad_name(const char *name, const char *set);
 int check_name(const char *name);
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "format/options.h"
+#include "format/piece.h"
 #include "format/stuff.h"
 #include "join/mendra.h"
 #include "join/piece_reader.h"
@@ -63,6 +64,10 @@ int main(int argc, char **argv)
         return 20;
     }
     base_name = argv[1];
+    if (long limit = piece_name_too_long(base_name, 1)) {
+        std::printf(PIECE_NAME_TOO_LONG_TEXT, base_name, 1lu, limit);
+        return 20;
+    }
     if (argc == 3) {
         outputname = static_cast<char *>(std::malloc(std::strlen(argv[2]) + 1));
         if (!outputname) {

@@ -75,14 +75,20 @@ void report_input_error(int failed, uint32_t count)
         split_ui->report("Unexpected End Of File - file is too short.");
 }
 
-// A failure before the piece loop: report it and end the program.
-void setup_failure(const char *text)
+// A failure before the piece loop, once reported: end the program.
+void end_setup(void)
 {
-    split_ui->report(text, filename);
     free_buffers();
     std::free(outname);
     outname = nullptr;
     split_ui->end_program(20);
+}
+
+// A failure before the piece loop: report it and end the program.
+void setup_failure(const char *text)
+{
+    split_ui->report(text, filename);
+    end_setup();
 }
 
 // Non-zero when the piece name is the input file itself: opening it for
@@ -354,6 +360,12 @@ int doit(void)
     fh.total_size = (uint32_t)size;
     fh.chunk_data = (uint32_t)chunksize;
     fh.count = piece_count(fh.total_size, fh.chunk_data);
+    // The last piece has the longest name; refused before any piece exists.
+    if (long limit = fh.count ? piece_name_too_long(destname, fh.count) : 0) {
+        split_ui->report(PIECE_NAME_TOO_LONG_TEXT, destname, (unsigned long)fh.count, limit);
+        end_setup();
+        return 0;
+    }
     if (split_ui->announce_sizes) {
         split_ui->report("File size = %ld\n", (long)fh.total_size);
         split_ui->report("Number of chunks = %ld\n", (long)fh.count);

@@ -1,6 +1,7 @@
 // The file-name check and the names of the pieces of a set: which bytes make
 // a name bad, with the default set and with another, and piece names of three
 // digits and more, refused rather than cut when they do not fit.
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -8,6 +9,7 @@
 
 #include "format/piece.h"
 #include "format/stuff.h"
+#include "tests/format/test_files.h"
 
 namespace {
 
@@ -22,7 +24,21 @@ const name_case NAME_CASES[] = {
     {"a:\\games\\doom.wad", 0},
     {"file name.1", 0},
     {"~$-_!#%&'(){}`.0", 0},
-    {"del\x7F", 0}, // 127 is neither a control character nor 128 and above
+    {"del\x7F", 1},
+    {"R\xC3\xA9sum\xC3\xA9 2024.pdf", 0},
+    {"\xEB\x8D\xB0\xEC\x9D\xB4\xED\x84\xB0.bin", 0}, // Korean, three bytes a character
+    {"\xF0\x9F\x93\xA6", 0},                      // four bytes
+    {"\xC2\x80", 0},                                // the smallest two-byte character
+    {"\xF4\x8F\xBF\xBF", 0},                      // the largest character
+    {"\xC0\xAF", 1},                                // an overlong '/'
+    {"\xE0\x80\xAF", 1},                            // overlong in three bytes
+    {"\xED\xA0\x80", 1},                            // a surrogate
+    {"\xF4\x90\x80\x80", 1},                        // past U+10FFFF
+    {"\xF8\x88\x80\x80\x80", 1},                    // five bytes
+    {"caf\xC3", 1},                                 // cut at the end
+    {"caf\xC3x", 1},                                // cut before an ASCII byte
+    {"\xC3\xA9\xA9", 1},                            // a stray continuation byte
+    {"\xC3\xA9+", 1},                               // UTF-8, then one of the set
     {"a@b", 1},
     {"a^b", 1},
     {"a\"b", 1},
@@ -41,7 +57,7 @@ const name_case NAME_CASES[] = {
     {"\n", 1},
     {"high\x80", 1},
     {"\xFF", 1},
-    {"caf\xC3\xA9", 1},
+    {"caf\xC3\xA9", 0},
 };
 
 TEST(CheckName, Table)
@@ -56,9 +72,10 @@ TEST(BadName, UsesTheGivenSet)
     EXPECT_EQ(1, bad_name("a+b", "+"));
     EXPECT_EQ(0, bad_name("a+b", "xyz"));
     EXPECT_EQ(1, bad_name("x", "xyz"));
-    // Control characters and high bytes are bad whatever the set.
+    // Control characters and bytes that form no character are bad whatever the set.
     EXPECT_EQ(1, bad_name("a\tb", ""));
     EXPECT_EQ(1, bad_name("\xA0", ""));
+    EXPECT_EQ(0, bad_name("\xC2\xA0", ""));
 }
 
 struct piece_name_case {
@@ -96,6 +113,28 @@ TEST(PieceName, RefusesToCut)
     EXPECT_EQ(0, piece_name(out, 8, "base", 1));
     EXPECT_EQ(1, piece_name(out, 10, "base", 1000));
     EXPECT_EQ(0, piece_name(out, 9, "base", 1000));
+}
+
+// The host's name length: 255 bytes on the file systems the tests run on.
+TEST(PieceName, TooLongForTheHost)
+{
+    test_files::temp_dir dir;
+    const std::string at = dir.path().string() + "/";
+    const struct {
+        std::string base;
+        uint32_t number;
+        long limit;
+    } cases[] = {
+        {std::string(251, 'b'), 1, 0},
+        {std::string(252, 'b'), 1, 255},
+        {at + std::string(251, 'b'), 999, 0},
+        {at + std::string(251, 'b'), 1000, 255}, // base.1000 is one byte longer
+        {at + std::string(252, 'b'), 1, 255},
+        {at + "missing/" + std::string(252, 'b'), 1, NAME_MAX},
+        {std::string(300, 'd') + "/b", 1, 0}, // only the last part counts
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.limit, piece_name_too_long(c.base.c_str(), c.number)) << c.base.size() << " " << c.number;
 }
 
 } // namespace
