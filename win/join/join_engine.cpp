@@ -40,7 +40,7 @@ int window_disk_prompt(const char *piece_name)
 int window_confirm_output(void)
 {
     struct stat st;
-    if (rtl_stat(outputname, &st) != 0 || !S_ISREG(st.st_mode))
+    if (rtl_stat_written(outputname, &st) != 0 || !S_ISREG(st.st_mode))
         return 1;
     return yes_no_box("Output file \"%s\" already exists.\nDo you want to replace it?", outputname) == IDYES;
 }

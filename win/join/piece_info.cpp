@@ -4,7 +4,6 @@
 // name. A path is read once however many notifications arrive for it.
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "format/chunk_walk.h"
 #include "format/piece.h"
@@ -87,7 +86,7 @@ const struct file_info_record *get_piece_info(const char *path)
         info_name[0] = 0;
         return nullptr;
     }
-    if (strcasecmp(path, info_name) == 0)
+    if (std::strcmp(path, info_name) == 0)
         return &info_record;
     std::strcpy(info_name, path);
     info_record = {};
