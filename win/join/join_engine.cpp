@@ -47,8 +47,7 @@ int window_confirm_output(void)
 
 int window_open_output(void)
 {
-    output = fileopen(outputname, 1);
-    if (!output) {
+    if (!output_open()) {
         show_message("Could not open output file \"%s\"\n", outputname);
         return 0;
     }

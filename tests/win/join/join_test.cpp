@@ -448,7 +448,8 @@ TEST_F(Join, BodyOfFourGigabytesMovesTheBarWithoutOverflow)
                        be32(0xFFFFFFFFu) + data});
     join("HUGE.001", "OUT.DAT");
     EXPECT_EQ(messages(), (std::vector<std::string>{"Unexpected End Of File - file is too short.\n", ABORT}));
-    ASSERT_EQ(progress.size(), 4u);
+    // Each whole block read is announced; the cut one is not.
+    ASSERT_EQ(progress.size(), 3u);
     for (const progress_step &step : progress) {
         EXPECT_EQ(step.message, (UINT)PROGRESS_PIECE);
         EXPECT_EQ(step.all, 32767);
