@@ -62,7 +62,7 @@ const struct join_ui console_ui = {
 
 int open_output_file(void)
 {
-    while (!(output = fileopen(outputname, 1))) {
+    while (!output_open()) {
         std::printf("Could not open output file \"%s\"\n", outputname);
         if (!get_name())
             return 0;

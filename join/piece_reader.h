@@ -7,7 +7,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+
+#include "format/byte_io.h"
 
 // How one joiner talks to its user while a set is joined.
 struct join_ui {
@@ -62,7 +63,7 @@ extern const struct join_ui *join_ui;
 // The set's base name: the pieces are base_name.001, base_name.002, ... (the
 // C library has a function called basename, hence the underscore).
 extern const char *base_name;
-extern FILE *output;          // the output file; null until opened
+extern struct byte_sink *output; // the output; null until opened
 extern char *outputname;      // its name; null until known
 extern int first_chunk;       // non-zero while the first piece is read
 extern int endoffile;         // the current piece carries an end marker
@@ -83,12 +84,16 @@ int join_run(const struct join_ui *ui, const char *base);
 // Reads the piece of unit index unit, open on input under the name piece:
 // 1 when it was joined (warnings may have been reported), 0 when the join
 // must stop (reported). Does not close the piece.
-int read_piece(int32_t unit, FILE *input);
+int read_piece(int32_t unit, struct byte_source *input);
 
 // Opens the output at the first BODY chunk of the run, while input is the
 // piece being read: through the joiner's hook, unless the output is that very
 // piece. 0 when the unit fails (reported).
-int open_run_output(FILE *input);
+int open_run_output(struct byte_source *input);
+
+// Opens outputname for writing as the run's output, for a joiner's
+// open_output hook; 0 on a failure (errno), which the hook reports.
+int output_open(void);
 
 // Non-zero when name is, or would be read as, a piece of the set base_name:
 // it is named as one of them, or it is the same file as one on disk.

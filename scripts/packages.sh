@@ -6,6 +6,7 @@
 build_packages=(
   cmake ninja-build g++
   libx11-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
+  libisal-dev libssl-dev pkgconf
 )
 
 # The tests and benchmarks: the second compiler and the sanitizer and fuzzer
