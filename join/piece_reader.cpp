@@ -35,6 +35,9 @@ int set_name_known;
 uint8_t later_name[NAME_LIMIT];
 // The first unit's piece count as it was stored.
 uint32_t set_count;
+// Where a later unit's data must begin, less the bytes joined: 0 but in a
+// run that went on past a failed unit, whose data it could not join.
+uint64_t place_offset;
 
 void report_output_error(void)
 {
@@ -81,13 +84,16 @@ int on_info(struct walk *w, struct piece_state *piece)
     struct piece_info info;
     int read = read_info(w, &info);
     if (read == INFO_TOO_SHORT) {
-        join_ui->report("Bad INFO chunk - too short\n");
+        join_ui->report(SHORT_INFO_TEXT);
         return CHUNK_FAIL;
     }
     if (!read)
         return CHUNK_FAIL;
     piece->info_unit = (int32_t)info.unit;
-    if (first_chunk) {
+    // The first piece describes the set; when a run went on past a first
+    // piece that could not, the next piece that can does.
+    if (!set_known) {
+        set_known = 1;
         total_size = info.total_size;
         // A count of 0 is not given: only an end marker or a failure ends the join.
         set_count = info.count;
@@ -98,9 +104,11 @@ int on_info(struct walk *w, struct piece_state *piece)
         secs = info.time_stamp;
         bits = info.bits;
         if (info.compression != 0) {
-            join_ui->report("The file is compressed - I can't uncompress it.\n");
+            join_ui->report(COMPRESSED_TEXT);
             return CHUNK_FAIL;
         }
+    }
+    if (first_chunk) {
         if (!unit_in_order(piece)) {
             join_ui->report(join_ui->not_first_text);
             return CHUNK_FAIL;
@@ -108,22 +116,26 @@ int on_info(struct walk *w, struct piece_state *piece)
         return CHUNK_NEXT;
     }
     if (!unit_in_order(piece)) {
-        join_ui->report("Units are out of order\n");
+        join_ui->report(ORDER_TEXT);
         return CHUNK_FAIL;
     }
     if (!same_set(info.total_size, total_size) || !same_set(info.time_stamp, secs) ||
         !same_set(info.count, set_count)) {
-        join_ui->report("Unit %ld belongs to another set\n", (long)piece->unit + 1);
+        join_ui->report(FOREIGN_TEXT, (long)piece->unit + 1);
         return CHUNK_FAIL;
     }
     // A piece says where its data goes. Only one that says neither its
     // unit number nor its place, as writers that leave both 0 do, is taken
     // where it is found, and the join cannot end clean.
+    if (place_lost) {
+        place_lost = 0;
+        place_offset = info.data_position - written;
+    }
     if (info.unit == 0 && info.data_position == 0) {
-        join_ui->report("Warning: unit %ld does not say where it belongs\n", (long)piece->unit + 1);
+        join_ui->report(NO_PLACE_TEXT, (long)piece->unit + 1);
         warned = 1;
-    } else if (info.data_position != written) {
-        join_ui->report("Units are out of order\n");
+    } else if (info.data_position != written + place_offset) {
+        join_ui->report(ORDER_TEXT);
         return CHUNK_FAIL;
     }
     return CHUNK_NEXT;
@@ -176,7 +188,7 @@ int on_name(struct walk *w, struct piece_state *piece)
         return CHUNK_FAIL;
     if (!first_chunk) {
         if (set_name_known && (w->length != set_name_length || std::memcmp(later_name, set_name, held) != 0)) {
-            join_ui->report("Unit %ld belongs to another set\n", (long)piece->unit + 1);
+            join_ui->report(FOREIGN_TEXT, (long)piece->unit + 1);
             return CHUNK_FAIL;
         }
         return CHUNK_NEXT;
@@ -202,7 +214,7 @@ int on_body(struct walk *w, struct piece_state *piece)
     piece->body_seen = 1;
     piece->sum = 0;
     if (!piece->info_seen) {
-        join_ui->report("BODY chunk appears before INFO chunk\n");
+        join_ui->report(BODY_FIRST_TEXT);
         return CHUNK_FAIL;
     }
     if (!output && !open_run_output(w->input))
@@ -259,27 +271,29 @@ int on_chunk(struct walk *w, void *context)
 int read_piece(int32_t unit, struct byte_source *input)
 {
     endoffile = 0;
-    if (first_chunk)
+    if (first_chunk) {
         set_name_known = 0;
+        place_offset = 0;
+    }
     struct piece_state piece = {};
     piece.unit = unit;
     int walked = walk_chunks(input, on_chunk, &piece);
     if (walked == WALK_NOT_PIECE)
-        join_ui->report("Not a kerfa file.\n");
+        join_ui->report(NOT_PIECE_TEXT);
     else if (walked == WALK_TOO_SHORT)
-        join_ui->report("Unexpected End Of File - file is too short.\n");
+        join_ui->report(TOO_SHORT_TEXT);
     else if (walked == WALK_INPUT_ERROR)
-        join_ui->report("Input error: %s\n", std::strerror(errno));
+        join_ui->report(INPUT_ERROR_TEXT, std::strerror(errno));
     if (walked != WALK_DONE)
         return 0;
     // The first piece brings the set: without its INFO there is nothing to join.
     if (first_chunk && !piece.info_seen) {
-        join_ui->report("Not a kerfa file.\n");
+        join_ui->report(NOT_PIECE_TEXT);
         return 0;
     }
     // A copy cut off by Cancel has no sum to compare.
     if (piece.chks_seen && !cancelled_run && piece.sum != piece.stored_sum) {
-        join_ui->report("Unit %ld has incorrect check sum\n", (long)piece.info_unit + 1);
+        join_ui->report(BAD_SUM_TEXT, (long)piece.info_unit + 1);
         warned = 1;
     }
     return 1;
