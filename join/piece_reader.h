@@ -91,6 +91,9 @@ extern int open_ended;        // the first INFO gave a count of 0
 extern uint64_t written;      // data bytes appended to the output
 extern int warned;            // a warning that a clean join must not hide was given
 extern int cancelled_run;     // a hook cancelled the run
+// Set by the joiner before the run: a clean join (status 0 or 5) gives its
+// output the stored time stamp, before the protection bits.
+extern int keep_time;
 extern int set_known;         // a piece's INFO has given the set's description
 extern int units_failed;      // units that failed in a run that went on after them
 extern uint32_t current_unit; // the unit index being read

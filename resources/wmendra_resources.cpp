@@ -1,6 +1,7 @@
 // The window joiner's resources and module settings: what its resource
 // script and module definition held. The menu and the "Error" box are the
-// ones both programs share, the menu with the joiner's own About entry; the
+// ones both programs share, the menu with the joiner's own About entry and
+// its Keep Time Stamp choice; the
 // About box and the icon, a page of three stitched pieces, are the joiner's.
 #include "platform/win/resources.h"
 #include "platform/win/win16.h"
@@ -10,8 +11,9 @@
 namespace {
 
 constexpr char about_entry[] = "&About Mendra";
+constexpr char keep_time_entry[] = "&Keep Time Stamp";
 const MENUDEF menus[] = {
-    kerfa_menu<about_entry>::menu,
+    kerfa_menu<about_entry, keep_time_entry>::menu,
 };
 
 const DLGITEMDEF about_items[] = {

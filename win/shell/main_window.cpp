@@ -186,6 +186,8 @@ void do_menu_command(HWND hwnd, WPARAM command)
         quit(hwnd, 1);
     else if (command == IDM_ABOUT)
         run_dialog(program_settings.about_name, ABOUT);
+    else if (program_settings.menu_command)
+        program_settings.menu_command(hwnd, command);
 }
 
 LRESULT PASCAL WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/win/win16.h"
+
 struct program_options;
 
 // The file information shown under the size label: one record, kept by the
@@ -52,6 +54,9 @@ struct shell_settings {
     // The file information for a composed input path, or null for none. It
     // may change the panes (the joiner proposes an output name).
     const struct file_info_record *(*get_info)(const char *path);
+    // A menu command of the program's own (any but Exit and About); null
+    // when its menu has none.
+    void (*menu_command)(HWND hwnd, WPARAM command);
 };
 
 // Defined by each window program.

@@ -33,6 +33,8 @@ inline constexpr int16_t ID_IN_DIR = 8;
 // Menu commands.
 inline constexpr WPARAM IDM_EXIT = 3;
 inline constexpr WPARAM IDM_ABOUT = 4;
+// The joiner's File > Keep Time Stamp.
+inline constexpr WPARAM IDM_KEEP_TIME = 5;
 
 // The engine's reports to the progress window: wParam done, lParam in all.
 #define PROGRESS_TOTAL (WM_USER)
