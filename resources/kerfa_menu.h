@@ -14,8 +14,8 @@ struct kerfa_menu {
     static constexpr MENUITEMDEF file_items[] = {
         {"E&xit", 3, MF_STRING, nullptr},
         {about_text, 4, MF_STRING, nullptr},
-        {nullptr, 0, choice_text ? (UINT)MF_SEPARATOR : 0u, nullptr},
-        {choice_text, choice_text ? 5u : 0u, MF_STRING, nullptr},
+        {nullptr, 0, choice_text != nullptr ? (UINT)MF_SEPARATOR : 0u, nullptr},
+        {choice_text, choice_text != nullptr ? 5u : 0u, MF_STRING, nullptr},
         {nullptr, 0, 0, nullptr},
     };
     static constexpr MENUITEMDEF bar[] = {
