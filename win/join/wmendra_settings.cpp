@@ -10,14 +10,17 @@
 
 namespace {
 
-// File > Keep Time Stamp: the stored time stamp goes to the output of every
-// clean join from now on, until it is chosen again; the check mark says so.
-void keep_time_command(HWND hwnd, WPARAM command)
+// The joiner's own menu commands. File > Keep Time Stamp: the stored time
+// stamp goes to the output of every clean join from now on, until it is
+// chosen again; the check mark says so.
+void menu_command(unsigned int command)
 {
-    if (command != IDM_KEEP_TIME)
+    if (command != IDM_KEEP_TIME) {
+        joiner_menu_command(command);
         return;
+    }
     keep_time = !keep_time;
-    CheckMenuItem(GetMenu(hwnd), IDM_KEEP_TIME, keep_time ? MF_CHECKED : MF_UNCHECKED);
+    CheckMenuItem(GetMenu(main_window), IDM_KEEP_TIME, keep_time ? MF_CHECKED : MF_UNCHECKED);
 }
 
 } // namespace
@@ -42,7 +45,7 @@ const struct shell_settings program_settings = {
     5,
     join_file,
     get_piece_info,
-    keep_time_command,
+    menu_command,
 };
 
 const struct program_options program_command_line = {

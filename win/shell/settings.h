@@ -54,9 +54,9 @@ struct shell_settings {
     // The file information for a composed input path, or null for none. It
     // may change the panes (the joiner proposes an output name).
     const struct file_info_record *(*get_info)(const char *path);
-    // A menu command of the program's own (any but Exit and About); null
-    // when its menu has none.
-    void (*menu_command)(HWND hwnd, WPARAM command);
+    // The program's own menu commands beyond Exit and About, or null. Runs
+    // only while no work runs; it may start work with run_input_work.
+    void (*menu_command)(unsigned int command);
 };
 
 // Defined by each window program.

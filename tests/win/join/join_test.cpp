@@ -18,6 +18,7 @@
 #include "platform/dos/dos.h"
 #include "tests/join/damaged_sets.h"
 #include "tests/win/join/wmendra_fixture.h"
+#include "win/join/join_engine.h"
 #include "win/shell/shell.h"
 
 namespace {
