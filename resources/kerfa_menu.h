@@ -22,7 +22,7 @@ struct kerfa_menu {
         {nullptr, 0, 0, nullptr},
     };
     // Without a first entry the popup begins at Exit.
-    static constexpr const MENUITEMDEF *file_items = first_text ? all_items : all_items + 1;
+    static constexpr const MENUITEMDEF *file_items = first_text != nullptr ? all_items : all_items + 1;
     static constexpr MENUITEMDEF bar[] = {
         {"&File", 0, MF_POPUP, file_items},
         {nullptr, 0, 0, nullptr},
