@@ -46,6 +46,16 @@ std::string set_piece(uint32_t total, uint32_t secs, uint32_t unit, const std::s
     return piece({info_of(total, 2, unit, 0, secs), name("x"), body(data), chks(data)});
 }
 
+// A piece with the longer INFO of a set of 4 GiB or more: 0 in the 32-bit
+// total size and data position, the sizes in the 64-bit fields behind them.
+std::string wide_piece(uint64_t total, uint32_t count, uint32_t unit, uint64_t position, const std::string &data)
+{
+    chunk wide = info_of(0, count, unit);
+    wide.data += be32(1) + be32((uint32_t)(total >> 32)) + be32((uint32_t)total) + be32((uint32_t)(position >> 32)) +
+                 be32((uint32_t)position);
+    return piece({wide, body(data), chks(data)});
+}
+
 std::vector<check_case> check_cases()
 {
     const chunk i1 = info(1, 0), n = name("x"), b = body(DATA), c = chks(DATA);
@@ -62,7 +72,22 @@ std::vector<check_case> check_cases()
         {"compressed", {piece({info(1, 0, 0, 1), b, c})},
          "The file is compressed - I can't uncompress it.\n" + ABORT, 20, ""},
         {"first_unit_number_1", {piece({info(2, 1), b, c})}, "This is NOT the first chunk\n" + ABORT, 20, ""},
-        {"later_unit_number_0", {plain_piece(2, 0, "x", DATA), plain_piece(2, 0, "x", MORE)}, "", 0, DATA + MORE},
+        // A later piece that says neither its unit nor its place, as a copy
+        // of the first piece in a later slot: joined, never clean.
+        {"later_unit_number_0", {plain_piece(2, 0, "x", DATA), plain_piece(2, 0, "x", MORE)},
+         "Warning: unit 2 does not say where it belongs\n", 5, DATA + MORE},
+        {"copy_of_the_first_piece", {plain_piece(2, 0, "x", DATA), plain_piece(2, 0, "x", DATA)},
+         "Warning: unit 2 does not say where it belongs\n", 5, DATA + DATA},
+        {"later_piece_out_of_place", {plain_piece(2, 0, "x", DATA), piece({info_at(2, 1, 99), body(MORE), chks(MORE)})},
+         "Units are out of order\n" + ABORT, 20, DATA},
+        {"later_unit_0_with_a_wrong_place", {plain_piece(2, 0, "x", DATA), piece({info_at(2, 0, 99), body(MORE)})},
+         "Units are out of order\n" + ABORT, 20, DATA},
+        {"foreign_by_name", {plain_piece(2, 0, "x", DATA), plain_piece(2, 1, "y", MORE)},
+         "Unit 2 belongs to another set\n" + ABORT, 20, DATA},
+        {"foreign_by_count", {plain_piece(2, 0, "x", DATA), plain_piece(3, 1, "x", MORE)},
+         "Unit 2 belongs to another set\n" + ABORT, 20, DATA},
+        {"later_piece_without_a_name", {plain_piece(2, 0, "x", DATA), piece({info(2, 1), body(MORE)})}, "", 0,
+         DATA + MORE},
         {"units_out_of_order",
          {plain_piece(3, 0, "x", DATA), plain_piece(3, 2, "x", MORE), plain_piece(3, 2, "x", MORE)},
          "Units are out of order\n" + ABORT, 20, DATA},
@@ -88,12 +113,18 @@ std::vector<check_case> check_cases()
         {"flipped_byte", {piece({i1, body(flipped(DATA)), c})}, "Unit 1 has incorrect check sum\n", 5,
          flipped(DATA)},
         {"mismatch_names_info_unit", {plain_piece(2, 0, "x", DATA), piece({info(2, 0), body(MORE), c})},
-         "Unit 1 has incorrect check sum\n", 5, DATA + MORE},
+         "Warning: unit 2 does not say where it belongs\nUnit 1 has incorrect check sum\n", 5, DATA + MORE},
         {"no_chks", {piece({i1, b})}, "", 0, DATA},
         {"no_body_chks_0", {piece({i1, chks("")})}, "", 0, ""},
         {"empty_body", {piece({i1, body(""), chks("")})}, "", 0, ""},
         {"body_before_info", {piece({b, i1, c})}, "BODY chunk appears before INFO chunk\n" + ABORT, 20, ""},
-        {"form_length_4", {piece({i1, b, c}, 4)}, "", 0, ""},
+        // A first piece without INFO brings no set, whatever its FORM length says.
+        {"form_length_4", {piece({i1, b, c}, 4)}, "Not a kerfa file.\n" + ABORT, 20, ""},
+        {"form_length_0", {piece({i1, b, c}, 0)}, "Not a kerfa file.\n" + ABORT, 20, ""},
+        {"form_length_top_bit", {piece({i1, b, c}, 0x80000004u)}, "Not a kerfa file.\n" + ABORT, 20, ""},
+        {"first_piece_without_info", {piece({name("x"), chks("")})}, "Not a kerfa file.\n" + ABORT, 20, ""},
+        {"later_form_length_4_counts_as_joined", {plain_piece(2, 0, "x", DATA), piece({info(2, 1)}, 4)}, "", 0,
+         DATA},
         {"form_length_with_pads", {piece({i1, name("odd"), b, c}, 4 + 36 + 12 + 14 + 12)}, "", 0, DATA},
         {"cut_after_body", {piece({i1, b, c}).substr(0, 12 + 36 + 14)}, TOO_SHORT + ABORT, 20, DATA},
         {"cut_inside_chks", {piece({i1, b, c}).substr(0, 12 + 36 + 14 + 10)}, TOO_SHORT + ABORT, 20, DATA},
@@ -128,6 +159,12 @@ std::vector<check_case> check_cases()
          "Warning: the joined file holds 11 bytes, the pieces announce 12\n", 5, DATA + MORE},
         {"size_differs_after_end_marker", {piece({info_of(12, 3, 0), b, end_marker(1)})},
          "Warning: the joined file holds 5 bytes, the pieces announce 12\n", 5, DATA},
+        // The longer INFO: the 64-bit sizes count, in every check.
+        {"wide_sizes_join", {wide_piece(11, 2, 0, 0, DATA), wide_piece(11, 2, 1, 5, MORE)}, "", 0, DATA + MORE},
+        {"wide_foreign_by_size", {wide_piece(11, 2, 0, 0, DATA), wide_piece(12, 2, 1, 5, MORE)},
+         "Unit 2 belongs to another set\n" + ABORT, 20, DATA},
+        {"wide_size_beyond_32_bits", {wide_piece((1ull << 32) + 11, 2, 0, 0, DATA), wide_piece((1ull << 32) + 11, 2, 1, 5, MORE)},
+         "Warning: the joined file holds 11 bytes, the pieces announce 4294967307\n", 5, DATA + MORE},
         {"count_0_until_marker",
          {piece({info(0, 0), b}), piece({info(0, 1), body(MORE)}), piece({info(0, 2), body(DATA), end_marker(7)}),
           plain_piece(1, 3, "x", MORE)},
@@ -140,8 +177,9 @@ class PieceChecks : public JoinTest, public ::testing::WithParamInterface<check_
 TEST_P(PieceChecks, Joins)
 {
     const check_case &row = GetParam();
-    for (size_t i = 0; i < row.pieces.size(); i++)
-        write("base.00" + std::to_string(i + 1), row.pieces[i]);
+    std::vector<std::string> pieces = placed(row.pieces);
+    for (size_t i = 0; i < pieces.size(); i++)
+        write("base.00" + std::to_string(i + 1), pieces[i]);
     run_result result = mendra({"base", "out"});
     EXPECT_EQ(result.out, row.out);
     EXPECT_EQ(result.status, row.status);
@@ -175,8 +213,9 @@ TEST_F(JoinTest, OutputErrorFailsTheJoin)
 // A count of 0 with no end marker goes on until a piece is missing.
 TEST_F(JoinTest, CountZeroRunsToTheMissingPiece)
 {
-    write("base.001", piece({info(0, 0), body(DATA)}));
-    write("base.002", piece({info(0, 1), body(MORE)}));
+    std::vector<std::string> set = placed({piece({info(0, 0), body(DATA)}), piece({info(0, 1), body(MORE)})});
+    write("base.001", set[0]);
+    write("base.002", set[1]);
     run_result result = mendra({"base", "out"});
     EXPECT_EQ(result.out, "Please insert disk to read 'base.003' from.\n"
                           "Press <return> to continue, or <A><return> to abort.\n"
@@ -256,7 +295,7 @@ TEST_P(LargePieces, Join)
     const large_case &row = GetParam();
     const uint32_t total = (uint32_t)(LARGE.size() + SMALL.size());
     write("base.001", row.first);
-    write("base.002", set_piece(total, 0, 1, SMALL));
+    write("base.002", placed({set_piece(total, 0, 0, LARGE), set_piece(total, 0, 1, SMALL)})[1]);
     if (row.read_error_at)
         setenv(READ_ERROR_SEAM, row.read_error_at, 1);
     run_result result = mendra({"base", "out"});
@@ -279,8 +318,9 @@ INSTANTIATE_TEST_SUITE_P(Table, LargePieces, ::testing::ValuesIn(large_cases()),
 TEST_F(JoinTest, OutputsThatAreNoFiles)
 {
     const uint32_t total = (uint32_t)(LARGE.size() + SMALL.size());
-    write("base.001", set_piece(total, 0, 0, LARGE));
-    write("base.002", set_piece(total, 0, 1, SMALL));
+    std::vector<std::string> set = placed({set_piece(total, 0, 0, LARGE), set_piece(total, 0, 1, SMALL)});
+    write("base.001", set[0]);
+    write("base.002", set[1]);
     EXPECT_EQ(mendra({"base", "/dev/null"}).status, 0);
 
     ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);

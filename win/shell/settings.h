@@ -15,7 +15,7 @@ struct file_info_record {
     int regular;        // 1 when the path names a regular file
     int64_t size;       // the size in bytes to show
     int32_t chunk_size; // the chunk size the record was computed for; 0 when it holds nothing
-    int32_t count;      // the piece count to show
+    int64_t count;      // the piece count to show
 };
 
 // Ids of the main window's controls. The keyboard ring is ids 0 to
@@ -52,6 +52,9 @@ struct shell_settings {
     // The file information for a composed input path, or null for none. It
     // may change the panes (the joiner proposes an output name).
     const struct file_info_record *(*get_info)(const char *path);
+    // The program's own menu commands beyond Exit and About, or null. Runs
+    // only while no work runs; it may start work with run_input_work.
+    void (*menu_command)(unsigned int command);
 };
 
 // Defined by each window program.
