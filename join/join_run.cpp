@@ -33,6 +33,9 @@ int open_ended = 0;
 uint64_t written = 0;
 int warned = 0;
 int cancelled_run = 0;
+int set_known = 0;
+int units_failed = 0;
+uint32_t current_unit = 0;
 
 namespace {
 
@@ -225,6 +228,11 @@ int close_output(void)
 
 } // namespace
 
+const char *current_piece(void)
+{
+    return filename ? filename : "";
+}
+
 int names_a_piece(const char *name)
 {
     if (named_like_a_piece(name))
@@ -242,6 +250,14 @@ int output_open(void)
     sink_attach(&output_sink, fd, 1);
     output = &output_sink;
     return 1;
+}
+
+void output_open_nowhere(void (*on_block)(void *context, const uint8_t *bytes, uint32_t count), void *context)
+{
+    sink_attach(&output_sink, -1, 0);
+    output_sink.on_block = on_block;
+    output_sink.context = context;
+    output = &output_sink;
 }
 
 int open_run_output(struct byte_source *input)
@@ -271,6 +287,8 @@ int join_run(const struct join_ui *ui, const char *base)
     written = 0;
     warned = 0;
     cancelled_run = 0;
+    set_known = 0;
+    units_failed = 0;
     total_size = 0;
 
     filename = static_cast<char *>(std::malloc(std::strlen(base_name) + PIECE_SUFFIX_ROOM));
@@ -279,29 +297,45 @@ int join_run(const struct join_ui *ui, const char *base)
         std::free(filename);
         return JOIN_FAILED;
     }
+    filename[0] = 0;
     // Opening it would truncate the data about to be joined.
     if (outputname && names_a_piece(outputname)) {
         refuse_output();
         std::free(filename);
+        filename = nullptr;
         sink_free(&output_sink);
         return JOIN_FAILED;
     }
     if (outputname && ui->confirm_output && !ui->confirm_output()) {
         std::free(filename);
+        filename = nullptr;
         sink_free(&output_sink);
         return JOIN_CLEAN;
     }
 
     int joined = 1;
     for (uint32_t unit = 0; unit < count && !endoffile && !cancelled_run; unit++) {
+        current_unit = unit;
         struct byte_source input;
         int opened = open_piece((int32_t)unit, &input);
         joined = opened && read_piece((int32_t)unit, &input);
         if (opened)
             source_close(&input);
         if (!joined) {
-            ui->report("Join aborted.\n");
-            break;
+            if (!ui->after_failure) {
+                ui->report("Join aborted.\n");
+                break;
+            }
+            units_failed++;
+            if (!ui->after_failure(unit))
+                break;
+            // Going on: a later piece gives the set's description when this
+            // one could not, and until one does there is no count to stop at.
+            joined = 1;
+            first_chunk = 0;
+            if (!set_known)
+                count = 2147483647;
+            continue;
         }
         first_chunk = 0;
         if (ui->after_unit && ui->after_unit(unit, open_ended ? 0 : count))
@@ -310,20 +344,19 @@ int join_run(const struct join_ui *ui, const char *base)
     std::free(filename);
     filename = nullptr;
 
-    int created = output != nullptr;
+    int created = output != nullptr && output->fd >= 0;
     if (!close_output() && joined) {
         ui->report("Join aborted.\n");
         joined = 0;
     }
     sink_free(&output_sink);
     output_file = {};
-    if (!joined)
+    if (!joined || units_failed > 0)
         return JOIN_FAILED;
     if (cancelled_run)
         return JOIN_CLEAN;
     if (total_size != 0 && written != total_size) {
-        ui->report("Warning: the joined file holds %llu bytes, the pieces announce %llu\n",
-                   (unsigned long long)written, (unsigned long long)total_size);
+        ui->report(SIZE_TEXT, (unsigned long long)written, (unsigned long long)total_size);
         warned = 1;
     }
     // Only a file this join wrote gets the bits: a set without data leaves

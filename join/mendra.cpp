@@ -42,6 +42,8 @@ int console_open_output(void)
     return open_output_file();
 }
 
+} // namespace
+
 const struct join_ui console_ui = {
     console_report,
     "Could not open file '%s' for input\n",
@@ -56,9 +58,8 @@ const struct join_ui console_ui = {
     console_open_output,
     nullptr,
     nullptr,
+    nullptr, // a failed unit ends the join
 };
-
-} // namespace
 
 int open_output_file(void)
 {

@@ -72,13 +72,16 @@ int on_info(struct walk *w, struct piece_state *piece)
     struct piece_info info;
     int read = read_info(w, &info);
     if (read == INFO_TOO_SHORT) {
-        join_ui->report("Bad INFO chunk - too short\n");
+        join_ui->report(SHORT_INFO_TEXT);
         return CHUNK_FAIL;
     }
     if (!read)
         return CHUNK_FAIL;
     piece->info_unit = (int32_t)info.unit;
-    if (first_chunk) {
+    // The first piece describes the set; when a run went on past a first
+    // piece that could not, the next piece that can does.
+    if (!set_known) {
+        set_known = 1;
         total_size = info.total_size;
         // A count of 0 is not given: only an end marker or a failure ends the join.
         count = info.count;
@@ -88,18 +91,20 @@ int on_info(struct walk *w, struct piece_state *piece)
         secs = info.time_stamp;
         bits = info.bits;
         if (info.compression != 0) {
-            join_ui->report("The file is compressed - I can't uncompress it.\n");
+            join_ui->report(COMPRESSED_TEXT);
             return CHUNK_FAIL;
         }
+    }
+    if (first_chunk) {
         if (!unit_in_order(piece)) {
             join_ui->report(join_ui->not_first_text);
             return CHUNK_FAIL;
         }
     } else if (!unit_in_order(piece)) {
-        join_ui->report("Units are out of order\n");
+        join_ui->report(ORDER_TEXT);
         return CHUNK_FAIL;
     } else if (!same_set(info.total_size, total_size) || !same_set(info.time_stamp, secs)) {
-        join_ui->report("Unit %ld belongs to another set\n", (long)piece->unit + 1);
+        join_ui->report(FOREIGN_TEXT, (long)piece->unit + 1);
         return CHUNK_FAIL;
     }
     return CHUNK_NEXT;
@@ -164,7 +169,7 @@ int on_body(struct walk *w, struct piece_state *piece)
     piece->body_seen = 1;
     piece->sum = 0;
     if (!piece->info_seen) {
-        join_ui->report("BODY chunk appears before INFO chunk\n");
+        join_ui->report(BODY_FIRST_TEXT);
         return CHUNK_FAIL;
     }
     if (!output && !open_run_output(w->input))
@@ -225,16 +230,16 @@ int read_piece(int32_t unit, struct byte_source *input)
     piece.unit = unit;
     int walked = walk_chunks(input, on_chunk, &piece);
     if (walked == WALK_NOT_PIECE)
-        join_ui->report("Not a kerfa file.\n");
+        join_ui->report(NOT_PIECE_TEXT);
     else if (walked == WALK_TOO_SHORT)
-        join_ui->report("Unexpected End Of File - file is too short.\n");
+        join_ui->report(TOO_SHORT_TEXT);
     else if (walked == WALK_INPUT_ERROR)
-        join_ui->report("Input error: %s\n", std::strerror(errno));
+        join_ui->report(INPUT_ERROR_TEXT, std::strerror(errno));
     if (walked != WALK_DONE)
         return 0;
     // A copy cut off by Cancel has no sum to compare.
     if (piece.chks_seen && !cancelled_run && piece.sum != piece.stored_sum) {
-        join_ui->report("Unit %ld has incorrect check sum\n", (long)piece.info_unit + 1);
+        join_ui->report(BAD_SUM_TEXT, (long)piece.info_unit + 1);
         warned = 1;
     }
     return 1;

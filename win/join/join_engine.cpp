@@ -88,6 +88,7 @@ const struct join_ui window_ui = {
     window_open_output,
     window_before_block,
     window_after_unit,
+    nullptr, // a failed unit ends the join
 };
 
 } // namespace
