@@ -9,6 +9,7 @@
 #include "win/shell/shell.h"
 
 HWND progress_window = 0;
+HWND main_window = 0;
 int cancelled = 0;
 HWND controls[RING_ROOM];
 char out_name[NAME_ROOM];
@@ -57,4 +58,15 @@ void use_local_heap(void)
 // The menu's Test set runs nowhere here: the fuzzer calls the test itself.
 void run_input_work(void (*)(const char *, const char *), const char *)
 {
+}
+
+// The menu's Keep Time Stamp has no menu here to check.
+HMENU GetMenu(HWND)
+{
+    return 0;
+}
+
+DWORD CheckMenuItem(HMENU, UINT, UINT)
+{
+    return (DWORD)-1;
 }
