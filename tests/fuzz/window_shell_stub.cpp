@@ -8,8 +8,8 @@
 
 #include "win/shell/shell.h"
 
-HWND progress_window = 0;
 HWND main_window = 0;
+HWND progress_window = 0;
 int cancelled = 0;
 HWND controls[RING_ROOM];
 char out_name[NAME_ROOM];
@@ -60,7 +60,7 @@ void run_input_work(void (*)(const char *, const char *), const char *)
 {
 }
 
-// The menu's Keep Time Stamp has no menu here to check.
+// The joiner's menu sets its check marks on a main window the fuzzer has not.
 HMENU GetMenu(HWND)
 {
     return 0;
@@ -68,5 +68,5 @@ HMENU GetMenu(HWND)
 
 DWORD CheckMenuItem(HMENU, UINT, UINT)
 {
-    return (DWORD)-1;
+    return MF_UNCHECKED;
 }
