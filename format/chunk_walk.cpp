@@ -199,12 +199,12 @@ uint64_t seam_offset(void)
     return text ? std::strtoull(text, nullptr, 10) : UINT64_MAX;
 }
 
-int walk_piece(struct walk *w, chunk_handler handler, void *context)
+int walk_piece(struct walk *w, const char *form_type, chunk_handler handler, void *context)
 {
     uint8_t header[12];
     if (piece_read(w, header, 12) != 12 && w->fault == WALK_INPUT_ERROR)
         return WALK_INPUT_ERROR;
-    if (w->position != 12 || !same_id(header, ID_FORM) || !same_id(header + 8, ID_KRFA))
+    if (w->position != 12 || !same_id(header, ID_FORM) || !same_id(header + 8, form_type))
         return WALK_NOT_PIECE;
 
     w->remaining = (int32_t)(getlong(header + 4) - 4u);
@@ -300,6 +300,11 @@ int chunk_sum(struct walk *w, const uint8_t *bytes, uint32_t count, uint32_t *su
 
 int walk_chunks(FILE *input, chunk_handler handler, void *context)
 {
+    return walk_form(input, ID_KRFA, handler, context);
+}
+
+int walk_form(FILE *input, const char *form_type, chunk_handler handler, void *context)
+{
     struct walk w = {};
     w.input = input;
     w.fd = fileno(input);
@@ -314,7 +319,7 @@ int walk_chunks(FILE *input, chunk_handler handler, void *context)
     }
     if (outermost)
         ahead_busy = 1;
-    int walked = walk_piece(&w, handler, context);
+    int walked = walk_piece(&w, form_type, handler, context);
     // The reason of a failed read outlives the clearing up.
     int reason = errno;
     if (w.mapping == 1)

@@ -4,7 +4,8 @@
 // at its end, once into an output named on the command line and once with the
 // name to come from the first piece; the window joiner's engine joins them
 // from the chosen piece base.002 into an output that exists already; and the
-// window joiner's piece check looks at the first and the second piece. Any
+// window joiner's piece check looks at the first and the second piece; and
+// each file is read as a recovery file, with and without its check. Any
 // crash, hang or leak is a fault.
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "format/piece.h"
+#include "format/recovery.h"
 #include "format/stuff.h"
 #include "join/mendra.h"
 #include "join/piece_reader.h"
@@ -113,6 +115,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     char name[16];
     for (int number = 1; number <= pieces; number++) {
         piece_file(number, name);
+        for (int check = 0; check < 2; check++) {
+            if (FILE *input = std::fopen(name, "rb")) {
+                struct recovery_file file;
+                read_recovery(input, check, &file);
+                recovery_file_free(&file);
+                std::fclose(input);
+            }
+        }
         unlink(name);
     }
     return 0;
