@@ -7,12 +7,11 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
-#include "format/input_map.h"
+#include "format/byte_io.h"
 
 struct walk {
-    FILE *input;
+    struct byte_source *input;
     int32_t remaining;   // FORM length still to walk, signed
     uint8_t id[4];       // the current chunk's id
     uint32_t length;     // the current chunk's length, without its pad byte
@@ -20,21 +19,13 @@ struct walk {
     uint64_t position;   // bytes of the piece read or stepped over
     int sized;           // size has been asked for
     uint64_t size;       // the piece's size; UINT64_MAX when it has none
-    uint64_t fault_at;   // the test seam's failing offset; UINT64_MAX for none
     int fault;           // 0, WALK_TOO_SHORT or WALK_INPUT_ERROR once a read fell short
 
-    // The walk's own: the bytes of the piece read ahead of the handlers, or
-    // the map of a large one.
-    int fd;
-    int sequential;      // the piece cannot be read by position (a pipe): read in turn
+    // The walk's own: the bytes of the piece read ahead of the handlers.
     uint8_t *ahead;      // room bytes holding the piece from ahead_start
     uint32_t room;
-    uint32_t reach;      // the most one read asks for
     uint32_t held;       // bytes of ahead that hold data
     uint64_t ahead_start;
-    int mapping;         // 0 not tried yet, 1 mapped, -1 read
-    int view_mapped;     // the last view lies in the map
-    struct input_map map;
 };
 
 // What a handler answers for its chunk.
@@ -58,30 +49,12 @@ enum walk_result {
 // Walks the piece open on input from its start. Where fewer than 8 bytes of
 // the FORM length remain, the end of the file ends the walk as complete:
 // writers that count pad bytes in the FORM length end there.
-int walk_chunks(FILE *input, chunk_handler handler, void *context);
+int walk_chunks(struct byte_source *input, chunk_handler handler, void *context);
 // The same walk over a FORM of another form type (a recovery file's):
 // WALK_NOT_PIECE when the first 12 bytes are not "FORM" ... form_type.
-int walk_form(FILE *input, const char *form_type, chunk_handler handler, void *context);
+int walk_form(struct byte_source *input, const char *form_type, chunk_handler handler, void *context);
 
-// Reads up to count bytes of the current chunk's data, never past its length;
-// answers the bytes read. Fewer than asked set fault.
+// Reads up to count bytes of the current chunk's data, never past its length,
+// into the caller's memory (a large read goes straight there); answers the
+// bytes read. Fewer than asked set fault.
 uint32_t chunk_read(struct walk *w, void *buffer, uint32_t count);
-
-// Shows the next bytes of the current chunk's data where the walk holds them,
-// without taking them: at least least of them (at most CHUNK_VIEW_LEAST), and
-// as many more up to most as the walk holds at once, never past the chunk's
-// length. Fewer than least set fault, as a short chunk_read does. *bytes stays
-// good until the next read, view or take.
-uint32_t chunk_view(struct walk *w, uint32_t least, uint32_t most, const uint8_t **bytes);
-// Takes count bytes that the last chunk_view showed.
-void chunk_take(struct walk *w, uint32_t count);
-// Adds the sum of count bytes of the last view to *sum. 0, with fault set and
-// errno EIO, when the piece was cut short beneath a mapped view.
-int chunk_sum(struct walk *w, const uint8_t *bytes, uint32_t count, uint32_t *sum);
-inline constexpr uint32_t CHUNK_VIEW_LEAST = 65536;
-
-// The test seam of the read-error tests: with KERFA_TEST_READ_ERROR_AT set to
-// a byte offset, every read of a piece that reaches that offset fails there
-// as a read error (EIO). Unset, as in every real run, it costs one look-up
-// per piece.
-inline constexpr char READ_ERROR_SEAM[] = "KERFA_TEST_READ_ERROR_AT";

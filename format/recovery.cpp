@@ -45,35 +45,30 @@ void compose_rset(uint8_t *p, const struct recovery_set *set, uint32_t index)
     putlong(p + RSET_TIME_STAMP, set->time_stamp);
     putlong(p + RSET_PROTECTION, set->bits);
     putlong(p + RSET_PARITY_LENGTH, set->parity_length);
-    std::memcpy(p + RSET_SOURCE_DIGEST, set->source_digest, DIGEST_LENGTH);
+    std::memcpy(p + RSET_SOURCE_DIGEST, set->source_digest, SHA256_LENGTH);
 }
 
 struct reading {
     struct recovery_file *file;
     int check;
-    struct digest sum;
+    struct sha256 sum;
     int seen_rset, seen_name, seen_digests, seen_parity, seen_check;
     int no_memory;
 };
 
-int add_to_check(struct reading *r, const void *bytes, size_t count)
+int add_to_check(struct reading *r, const void *bytes, uint32_t count)
 {
-    return !r->check || digest_add(&r->sum, bytes, count);
+    return !r->check || sha256_add(&r->sum, static_cast<const uint8_t *>(bytes), count);
 }
 
 // The rest of the current chunk's data into the check, or stepped over.
 int pass_data(struct walk *w, struct reading *r)
 {
     while (r->check && w->consumed < w->length) {
-        uint32_t left = w->length - w->consumed;
-        const uint8_t *bytes;
-        uint32_t least = left < CHUNK_VIEW_LEAST ? left : CHUNK_VIEW_LEAST;
-        uint32_t got = chunk_view(w, least, left, &bytes);
-        if (got < least)
+        uint8_t block[16384];
+        uint32_t left = w->length - w->consumed, want = left < sizeof block ? left : (uint32_t)sizeof block;
+        if (chunk_read(w, block, want) != want || !add_to_check(r, block, want))
             return 0;
-        if (!add_to_check(r, bytes, got))
-            return 0;
-        chunk_take(w, got);
     }
     static const uint8_t pad = 0;
     return (w->length & 1) == 0 || add_to_check(r, &pad, 1);
@@ -109,7 +104,7 @@ int read_rset(struct walk *w, struct reading *r)
     f->set.time_stamp = getlong(p + RSET_TIME_STAMP);
     f->set.bits = getlong(p + RSET_PROTECTION);
     f->set.parity_length = getlong(p + RSET_PARITY_LENGTH);
-    std::memcpy(f->set.source_digest, p + RSET_SOURCE_DIGEST, DIGEST_LENGTH);
+    std::memcpy(f->set.source_digest, p + RSET_SOURCE_DIGEST, SHA256_LENGTH);
     const struct recovery_set &s = f->set;
     int fits = getlong(p + RSET_VERSION) == RECOVERY_VERSION && s.count >= 1 && s.count <= RECOVERY_MAX_PIECES &&
                s.recovery_count >= 1 && s.recovery_count <= RECOVERY_MAX_FILES && f->index < s.recovery_count &&
@@ -124,10 +119,10 @@ int recovery_chunk(struct walk *w, void *context)
     struct reading *r = static_cast<struct reading *>(context);
     struct recovery_file *f = r->file;
     if (same_id(w->id, ID_RCHK)) {
-        uint8_t stored[DIGEST_LENGTH], computed[DIGEST_LENGTH];
-        if (!r->seen_parity || w->length != DIGEST_LENGTH || chunk_read(w, stored, DIGEST_LENGTH) != DIGEST_LENGTH)
+        uint8_t stored[SHA256_LENGTH], computed[SHA256_LENGTH];
+        if (!r->seen_parity || w->length != SHA256_LENGTH || chunk_read(w, stored, SHA256_LENGTH) != SHA256_LENGTH)
             return CHUNK_FAIL;
-        if (r->check && (!digest_end(&r->sum, computed) || std::memcmp(stored, computed, DIGEST_LENGTH) != 0))
+        if (r->check && (!sha256_end_bytes(&r->sum, computed) || std::memcmp(stored, computed, SHA256_LENGTH) != 0))
             return CHUNK_FAIL;
         r->seen_check = 1;
         return CHUNK_STOP;
@@ -185,15 +180,16 @@ int recovery_name(char *out, size_t room, const char *base, uint32_t number)
 
 int recovery_identity(struct recovery_set *set, const char *name, uint32_t name_length, const uint8_t *digests)
 {
-    uint8_t rset[RSET_LENGTH], whole[DIGEST_LENGTH];
+    uint8_t rset[RSET_LENGTH], whole[SHA256_LENGTH];
     std::memset(set->identity, 0, SET_IDENTITY_LENGTH);
     compose_rset(rset, set, 0);
-    struct digest d;
-    if (!digest_begin(&d))
+    struct sha256 d;
+    if (!sha256_begin(&d))
         return 0;
-    int fed = digest_add(&d, rset, sizeof rset) && digest_add(&d, name, name_length) &&
-              digest_add(&d, digests, (size_t)set->count * PIECE_DIGEST_LENGTH);
-    if (!digest_end(&d, whole) || !fed)
+    int fed = sha256_add(&d, rset, sizeof rset) &&
+              sha256_add(&d, reinterpret_cast<const uint8_t *>(name), name_length) &&
+              sha256_add(&d, digests, set->count * PIECE_DIGEST_LENGTH);
+    if (!sha256_end_bytes(&d, whole) || !fed)
         return 0;
     std::memcpy(set->identity, whole, SET_IDENTITY_LENGTH);
     return 1;
@@ -232,22 +228,22 @@ size_t compose_recovery_header(uint8_t *out, const struct recovery_set *set, uin
 
 void compose_recovery_tailer(uint8_t *out, const uint8_t *check)
 {
-    std::memcpy(put_chunk_header(out, ID_RCHK, DIGEST_LENGTH), check, DIGEST_LENGTH);
+    std::memcpy(put_chunk_header(out, ID_RCHK, SHA256_LENGTH), check, SHA256_LENGTH);
 }
 
-int read_recovery(FILE *input, int check, struct recovery_file *file)
+int read_recovery(struct byte_source *input, int check, struct recovery_file *file)
 {
     *file = {};
     struct reading r = {};
     r.file = file;
     r.check = check;
-    if (check && !digest_begin(&r.sum)) {
+    if (check && !sha256_begin(&r.sum)) {
         errno = ENOMEM;
         return RECOVERY_INPUT_ERROR;
     }
     int walked = walk_form(input, ID_KRFR, recovery_chunk, &r);
     int reason = errno;
-    digest_drop(&r.sum);
+    sha256_drop(&r.sum);
     errno = reason;
     if (walked == WALK_NOT_PIECE)
         return RECOVERY_NOT_RECOVERY;
@@ -273,5 +269,5 @@ int same_recovery_set(const struct recovery_file *a, const struct recovery_file 
     return std::memcmp(a->set.identity, b->set.identity, SET_IDENTITY_LENGTH) == 0 &&
            a->set.total_size == b->set.total_size && a->set.data_size == b->set.data_size &&
            a->set.count == b->set.count && a->set.recovery_count == b->set.recovery_count &&
-           std::memcmp(a->set.source_digest, b->set.source_digest, DIGEST_LENGTH) == 0;
+           std::memcmp(a->set.source_digest, b->set.source_digest, SHA256_LENGTH) == 0;
 }

@@ -8,9 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
-#include "format/digest.h"
+#include "format/sha256.h"
 
 inline constexpr char ID_KRFR[] = "KRFR";
 inline constexpr char ID_RSET[] = "RSET";
@@ -52,7 +51,7 @@ struct recovery_set {
     uint32_t time_stamp;
     uint32_t bits;
     uint32_t parity_length;
-    uint8_t source_digest[DIGEST_LENGTH];
+    uint8_t source_digest[SHA256_LENGTH];
 };
 
 // The bytes of each recovery stream: the data pieces' length, the only
@@ -73,7 +72,7 @@ int recovery_identity(struct recovery_set *set, const char *name, uint32_t name_
 
 // The bytes of a recovery file before its parity, and after it.
 size_t recovery_header_length(uint32_t name_length, uint32_t count);
-inline constexpr uint32_t RECOVERY_TAILER_LENGTH = 8 + DIGEST_LENGTH;
+inline constexpr uint32_t RECOVERY_TAILER_LENGTH = 8 + SHA256_LENGTH;
 uint64_t recovery_file_length(uint32_t name_length, const struct recovery_set *set);
 
 // Composes the header of recovery file index into out (room for
@@ -104,10 +103,11 @@ enum recovery_read_result {
     RECOVERY_INPUT_ERROR = 3,  // a read failed or no memory; errno says why
 };
 
+struct byte_source;
 // Reads the recovery file open on input. With check non-zero every byte is
 // read and the RCHK check compared; without, the parity is stepped over (a
 // listing). The caller frees with recovery_file_free, whatever the result.
-int read_recovery(FILE *input, int check, struct recovery_file *file);
+int read_recovery(struct byte_source *input, int check, struct recovery_file *file);
 void recovery_file_free(struct recovery_file *file);
 
 // 1 when two recovery files describe the same set.

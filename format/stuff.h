@@ -30,17 +30,8 @@ uint32_t buffer_capacity(void);
 
 // Opens "wb" when write is non-zero, "rb" otherwise; null on failure.
 FILE *fileopen(const char *name, int write);
-// Opens name "rb" without a stream buffer, for a reader that moves the data in
-// blocks of buffersize: each block then goes from the file straight into the
-// transfer buffer, with no copy in between. Null on failure.
-FILE *fileopen_direct(const char *name);
 uint32_t fileread(void *buffer, uint16_t size, uint16_t count, FILE *stream);
 uint32_t filewrite(const void *buffer, uint16_t size, uint16_t count, FILE *stream);
-// Appends count bytes to stream: a large block goes straight to the file,
-// after what the stream's buffer holds, a small one through the buffer, which
-// gathers the data of small pieces into large writes. Answers the bytes
-// written; fewer on failure, with errno set.
-uint32_t filewrite_through(const void *buffer, uint32_t count, FILE *stream);
 int fileclose(FILE *stream);
 // 0 on success, non-zero on failure; origin is SEEK_SET, SEEK_CUR or SEEK_END.
 int fileseek(FILE *stream, int32_t distance, int origin);

@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 
+#include "format/byte_io.h"
 #include "format/chunk_walk.h"
 #include "format/piece.h"
 #include "format/stuff.h"
@@ -19,7 +21,7 @@
 const struct join_ui *join_ui = nullptr;
 
 const char *base_name = nullptr;
-FILE *output = nullptr;
+struct byte_sink *output = nullptr;
 char *outputname = nullptr;
 int first_chunk = 0;
 int endoffile = 0;
@@ -31,6 +33,9 @@ int open_ended = 0;
 uint64_t written = 0;
 int warned = 0;
 int cancelled_run = 0;
+int set_known = 0;
+int units_failed = 0;
+uint32_t current_unit = 0;
 
 namespace {
 
@@ -134,12 +139,12 @@ int stop_at_info(struct walk *w, void *context)
 // when name is no piece file at all (it does not begin as one).
 int64_t stored_unit(const char *name)
 {
-    FILE *file = fileopen(name, 0);
-    if (!file)
+    struct byte_source file;
+    if (!source_open(&file, name))
         return -1;
     int64_t unit = -1;
-    int walked = walk_chunks(file, stop_at_info, &unit);
-    fileclose(file);
+    int walked = walk_chunks(&file, stop_at_info, &unit);
+    source_close(&file);
     return walked == WALK_NOT_PIECE ? -2 : unit;
 }
 
@@ -182,37 +187,39 @@ int refuse_output(void)
     return 0;
 }
 
-// Opens the piece of unit index unit, prompting while it is missing.
-FILE *open_piece(int32_t unit)
+// The run's output sink; output points at it while it is open.
+struct byte_sink output_sink;
+
+// Opens the piece of unit index unit as source, prompting while it is missing.
+int open_piece(int32_t unit, struct byte_source *source)
 {
     if (!piece_name(filename, std::strlen(base_name) + PIECE_SUFFIX_ROOM, base_name, (uint32_t)unit + 1))
-        return nullptr;
-    FILE *input;
-    while (!(input = fileopen_direct(filename))) {
+        return 0;
+    while (!source_open(source, filename)) {
         if (join_ui->disk_prompt(filename)) {
             if (join_ui->missing_text)
                 join_ui->report(join_ui->missing_text, filename);
-            return nullptr;
+            return 0;
         }
     }
     struct stat st;
-    if (output_file.known && fstat(fileno(input), &st) == 0 && st.st_dev == output_file.dev &&
+    if (output_file.known && fstat(source->fd, &st) == 0 && st.st_dev == output_file.dev &&
         st.st_ino == output_file.ino) {
         refuse_output();
-        fileclose(input);
-        return nullptr;
+        source_close(source);
+        return 0;
     }
-    return input;
+    return 1;
 }
 
-// Ends the run's use of the output: closes it (the last of the data leaves
-// the stream's buffer here, so a full disk may show only now). 0 when the
-// close failed (reported).
+// Ends the run's use of the output: the last of the data leaves the sink's
+// block here, so a full disk may show only now. 0 when that or the close
+// failed (reported).
 int close_output(void)
 {
     if (!output)
         return 1;
-    int closed = fileclose(output) == 0;
+    int closed = sink_detach(output);
     output = nullptr;
     if (!closed)
         join_ui->report("Output error: %s\n", std::strerror(errno));
@@ -220,6 +227,11 @@ int close_output(void)
 }
 
 } // namespace
+
+const char *current_piece(void)
+{
+    return filename ? filename : "";
+}
 
 int names_a_piece(const char *name)
 {
@@ -230,15 +242,33 @@ int names_a_piece(const char *name)
     return id.regular && is_a_piece_on_disk(name, &id);
 }
 
-int open_run_output(FILE *input)
+int output_open(void)
+{
+    int fd = rtl_open(outputname, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0)
+        return 0;
+    sink_attach(&output_sink, fd, 1);
+    output = &output_sink;
+    return 1;
+}
+
+void output_open_nowhere(void (*on_block)(void *context, const uint8_t *bytes, uint32_t count), void *context)
+{
+    sink_attach(&output_sink, -1, 0);
+    output_sink.on_block = on_block;
+    output_sink.context = context;
+    output = &output_sink;
+}
+
+int open_run_output(struct byte_source *input)
 {
     struct stat piece, st;
-    if (outputname && fstat(fileno(input), &piece) == 0 && rtl_stat(outputname, &st) == 0 &&
+    if (outputname && fstat(input->fd, &piece) == 0 && rtl_stat(outputname, &st) == 0 &&
         piece.st_dev == st.st_dev && piece.st_ino == st.st_ino)
         return refuse_output();
     if (!join_ui->open_output())
         return 0;
-    output_file.known = fstat(fileno(output), &st) == 0;
+    output_file.known = output->fd >= 0 && fstat(output->fd, &st) == 0;
     output_file.dev = st.st_dev;
     output_file.ino = st.st_ino;
     return 1;
@@ -257,33 +287,55 @@ int join_run(const struct join_ui *ui, const char *base)
     written = 0;
     warned = 0;
     cancelled_run = 0;
+    set_known = 0;
+    units_failed = 0;
     total_size = 0;
 
     filename = static_cast<char *>(std::malloc(std::strlen(base_name) + PIECE_SUFFIX_ROOM));
-    if (!filename) {
+    if (!filename || !sink_init(&output_sink)) {
         ui->report("Out of memory\n");
+        std::free(filename);
         return JOIN_FAILED;
     }
+    filename[0] = 0;
     // Opening it would truncate the data about to be joined.
     if (outputname && names_a_piece(outputname)) {
         refuse_output();
         std::free(filename);
+        filename = nullptr;
+        sink_free(&output_sink);
         return JOIN_FAILED;
     }
     if (outputname && ui->confirm_output && !ui->confirm_output()) {
         std::free(filename);
+        filename = nullptr;
+        sink_free(&output_sink);
         return JOIN_CLEAN;
     }
 
     int joined = 1;
     for (uint32_t unit = 0; unit < count && !endoffile && !cancelled_run; unit++) {
-        FILE *input = open_piece((int32_t)unit);
-        joined = input && read_piece((int32_t)unit, input);
-        if (input)
-            fileclose(input);
+        current_unit = unit;
+        struct byte_source input;
+        int opened = open_piece((int32_t)unit, &input);
+        joined = opened && read_piece((int32_t)unit, &input);
+        if (opened)
+            source_close(&input);
         if (!joined) {
-            ui->report("Join aborted.\n");
-            break;
+            if (!ui->after_failure) {
+                ui->report("Join aborted.\n");
+                break;
+            }
+            units_failed++;
+            if (!ui->after_failure(unit))
+                break;
+            // Going on: a later piece gives the set's description when this
+            // one could not, and until one does there is no count to stop at.
+            joined = 1;
+            first_chunk = 0;
+            if (!set_known)
+                count = 2147483647;
+            continue;
         }
         first_chunk = 0;
         if (ui->after_unit && ui->after_unit(unit, open_ended ? 0 : count))
@@ -292,19 +344,19 @@ int join_run(const struct join_ui *ui, const char *base)
     std::free(filename);
     filename = nullptr;
 
-    int created = output != nullptr;
+    int created = output != nullptr && output->fd >= 0;
     if (!close_output() && joined) {
         ui->report("Join aborted.\n");
         joined = 0;
     }
+    sink_free(&output_sink);
     output_file = {};
-    if (!joined)
+    if (!joined || units_failed > 0)
         return JOIN_FAILED;
     if (cancelled_run)
         return JOIN_CLEAN;
     if (total_size != 0 && written != total_size) {
-        ui->report("Warning: the joined file holds %llu bytes, the pieces announce %llu\n",
-                   (unsigned long long)written, (unsigned long long)total_size);
+        ui->report(SIZE_TEXT, (unsigned long long)written, (unsigned long long)total_size);
         warned = 1;
     }
     // Only a file this join wrote gets the bits: a set without data leaves

@@ -42,6 +42,8 @@ int console_open_output(void)
     return open_output_file();
 }
 
+} // namespace
+
 const struct join_ui console_ui = {
     console_report,
     "Could not open file '%s' for input\n",
@@ -56,13 +58,12 @@ const struct join_ui console_ui = {
     console_open_output,
     nullptr,
     nullptr,
+    nullptr, // a failed unit ends the join
 };
-
-} // namespace
 
 int open_output_file(void)
 {
-    while (!(output = fileopen(outputname, 1))) {
+    while (!output_open()) {
         std::printf("Could not open output file \"%s\"\n", outputname);
         if (!get_name())
             return 0;

@@ -25,8 +25,22 @@ int refuse_piece_name(void);
 // another name. 0 when the user gives up.
 int open_output_file(void);
 
+// The console joiner's settings for the join run, which its test borrows.
+extern const struct join_ui console_ui;
+
 // The join run with the console's settings, after the arguments: needs
 // base_name and the transfer buffer; takes over outputname (a heap string or
 // null) and frees it. Answers the exit status: 0 clean, 5 with warnings, 20
 // failed.
 int join_units(void);
+
+// Keeps standard output for the JSON document and points the program's
+// other output at standard error. 0 when standard output cannot take it (reported).
+int start_json_document(void);
+
+// mendra --test and --list of the set base_name (mendra_inspect.cpp): the
+// problems and a summary in text, or, with json, one JSON document on
+// standard output (after start_json_document) while every message and
+// prompt goes to standard error. Answer the exit status. The test needs the transfer buffer.
+int test_units(int json);
+int list_units(int json);

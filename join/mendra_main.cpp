@@ -34,16 +34,49 @@ void print_usage(void)
     std::printf("Usage: %s basename [outputname]\n", myname);
 }
 
+int test_wanted = 0;
+int list_wanted = 0;
+int json_wanted = 0;
+const struct option_row mendra_rows[] = {
+    {"test", 0, nullptr, "read every piece as a join would, write nothing, name every problem", &test_wanted,
+     nullptr},
+    {"list", 0, nullptr, "show the pieces' headers and the set they describe, reading no data", &list_wanted,
+     nullptr},
+    {"json", 0, nullptr, "with --test or --list: one JSON document on standard output", &json_wanted, nullptr},
+    {},
+};
+
 const struct program_options mendra_options = {
     "mendra",
     "Usage: mendra [OPTION]... BASENAME [OUTPUTNAME]\n"
+    "       mendra --test|--list [--json] BASENAME\n"
     "Rebuild a file from the pieces BASENAME.001, BASENAME.002, ..., checking\n"
     "every piece, into OUTPUTNAME or, without it, into the name the first piece\n"
-    "holds once you confirm it.\n",
-    nullptr,
+    "holds once you confirm it. --test and --list write nothing.\n",
+    mendra_rows,
     "Exit status: 0 after a clean join, 5 after a join that warned, 20 on any\n"
-    "failure.\n",
+    "failure. --test: 0 when the set is whole and every check passed, 5 when\n"
+    "only warnings were given, 20 when a piece is missing or failed. --list: 0\n"
+    "when every piece is there and fits the set, 20 otherwise.\n",
 };
+
+// The test and the list take the base name alone.
+int inspect_arguments_ok(int argc)
+{
+    if (test_wanted && list_wanted) {
+        std::printf("%s: --test and --list cannot be given together\n", myname);
+        return 0;
+    }
+    if (json_wanted && !test_wanted && !list_wanted) {
+        std::printf("%s: --json goes with --test or --list\n", myname);
+        return 0;
+    }
+    if ((test_wanted || list_wanted) && argc != 2) {
+        std::printf("Usage: %s --test|--list [--json] basename\n", myname);
+        return 0;
+    }
+    return 1;
+}
 
 } // namespace
 
@@ -55,10 +88,15 @@ int main(int argc, char **argv)
     int status;
     if (!parse_options(&argc, argv, &mendra_options, &status))
         return status;
+    // From here on a JSON document alone goes to standard output.
+    if (json_wanted && (test_wanted || list_wanted) && !start_json_document())
+        return 20;
     if (!get_buffers(65536)) {
         std::printf("Out of memory\n");
         return 20;
     }
+    if (!inspect_arguments_ok(argc))
+        return 20;
     if (argc < 2 || argc > 3) {
         print_usage();
         return 20;
@@ -67,6 +105,11 @@ int main(int argc, char **argv)
     if (long limit = piece_name_too_long(base_name, 1)) {
         std::printf(PIECE_NAME_TOO_LONG_TEXT, base_name, 1lu, limit);
         return 20;
+    }
+    if (list_wanted || test_wanted) {
+        status = list_wanted ? list_units(json_wanted) : test_units(json_wanted);
+        free_buffers();
+        return status;
     }
     if (argc == 3) {
         outputname = static_cast<char *>(std::malloc(std::strlen(argv[2]) + 1));

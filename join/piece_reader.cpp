@@ -1,6 +1,6 @@
 // The piece reader: one piece per call, walked forward once with the chunk
-// walk, its data summed block by block where the walk holds it and written
-// from there. Everything the two joiners do differently comes from join_ui;
+// walk, its data read into the output's block, summed there and written from
+// there. Everything the two joiners do differently comes from join_ui;
 // opening the piece and the run around it are join_run.cpp's.
 #include "join/piece_reader.h"
 
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "format/byte_io.h"
 #include "format/chunk_walk.h"
 #include "format/piece.h"
 #include "format/stuff.h"
@@ -31,19 +32,11 @@ void report_output_error(void)
     join_ui->report("Output error: %s\n", std::strerror(errno));
 }
 
-// Appends the count bytes at the start of the walk's view to the output and
-// takes them from the walk; 0 when the write failed (reported).
-int write_ready(struct walk *w, const uint8_t *view, uint32_t count)
+// How the copy loop reads a BODY chunk: through the walk, straight into the
+// output's block where the stretch is large.
+uint32_t read_body(void *context, uint8_t *bytes, uint32_t count)
 {
-    if (count == 0)
-        return 1;
-    if (filewrite_through(view, count, output) != count) {
-        report_output_error();
-        return 0;
-    }
-    chunk_take(w, count);
-    written += count;
-    return 1;
+    return chunk_read(static_cast<struct walk *>(context), bytes, count);
 }
 
 // Reads all length bytes of the current chunk's data into data; a short
@@ -79,13 +72,16 @@ int on_info(struct walk *w, struct piece_state *piece)
     struct piece_info info;
     int read = read_info(w, &info);
     if (read == INFO_TOO_SHORT) {
-        join_ui->report("Bad INFO chunk - too short\n");
+        join_ui->report(SHORT_INFO_TEXT);
         return CHUNK_FAIL;
     }
     if (!read)
         return CHUNK_FAIL;
     piece->info_unit = (int32_t)info.unit;
-    if (first_chunk) {
+    // The first piece describes the set; when a run went on past a first
+    // piece that could not, the next piece that can does.
+    if (!set_known) {
+        set_known = 1;
         total_size = info.total_size;
         // A count of 0 is not given: only an end marker or a failure ends the join.
         count = info.count;
@@ -95,18 +91,20 @@ int on_info(struct walk *w, struct piece_state *piece)
         secs = info.time_stamp;
         bits = info.bits;
         if (info.compression != 0) {
-            join_ui->report("The file is compressed - I can't uncompress it.\n");
+            join_ui->report(COMPRESSED_TEXT);
             return CHUNK_FAIL;
         }
+    }
+    if (first_chunk) {
         if (!unit_in_order(piece)) {
             join_ui->report(join_ui->not_first_text);
             return CHUNK_FAIL;
         }
     } else if (!unit_in_order(piece)) {
-        join_ui->report("Units are out of order\n");
+        join_ui->report(ORDER_TEXT);
         return CHUNK_FAIL;
     } else if (!same_set(info.total_size, total_size) || !same_set(info.time_stamp, secs)) {
-        join_ui->report("Unit %ld belongs to another set\n", (long)piece->unit + 1);
+        join_ui->report(FOREIGN_TEXT, (long)piece->unit + 1);
         return CHUNK_FAIL;
     }
     return CHUNK_NEXT;
@@ -171,43 +169,32 @@ int on_body(struct walk *w, struct piece_state *piece)
     piece->body_seen = 1;
     piece->sum = 0;
     if (!piece->info_seen) {
-        join_ui->report("BODY chunk appears before INFO chunk\n");
+        join_ui->report(BODY_FIRST_TEXT);
         return CHUNK_FAIL;
     }
     if (!output && !open_run_output(w->input))
         return CHUNK_FAIL;
 
-    // The data goes in blocks of buffersize, each announced, summed and
-    // checked on its own as the joiners report them; but it is read from the
-    // walk in place, and the blocks that lie together are written at once.
+    // The data is read into the output's own block, summed there and only
+    // then written, in blocks of buffersize as the joiners announce them.
     uint32_t size = (uint32_t)buffersize;
-    uint32_t blocks = (uint32_t)(((uint64_t)w->length + size) / size);
-    uint32_t n = 0;
-    uint32_t left = w->length;
-    const uint8_t *view = nullptr;
-    uint32_t shown = 0; // bytes of view
-    uint32_t ready = 0; // bytes at its start that are summed and not yet written
-    while (left > 0) {
-        n++;
-        if (join_ui->before_block && join_ui->before_block(n, blocks)) {
-            cancelled_run = 1;
-            return write_ready(w, view, ready) ? CHUNK_STOP : CHUNK_FAIL;
-        }
-        uint32_t want = left < size ? left : size;
-        if (shown - ready < want) {
-            if (!write_ready(w, view, ready))
-                return CHUNK_FAIL;
-            ready = 0;
-            shown = chunk_view(w, want, left, &view);
-            if (shown < want)
-                return CHUNK_FAIL;
-        }
-        if (!chunk_sum(w, view + ready, want, &piece->sum))
-            return CHUNK_FAIL;
-        ready += want;
-        left -= want;
+    struct copy_run run = {read_body, w, join_ui->before_block, size,
+                           (uint32_t)(((uint64_t)w->length + size) / size), &piece->sum};
+    uint64_t before = output->written + output->held;
+    int copied = copy_summed(output, w->length, &run);
+    written += output->written + output->held - before;
+    switch (copied) {
+    case COPY_DONE:
+        return CHUNK_NEXT;
+    case COPY_CANCELLED:
+        cancelled_run = 1;
+        return CHUNK_STOP;
+    case COPY_SHORT:
+        return CHUNK_FAIL; // the walk's fault says why
+    default:
+        report_output_error();
+        return CHUNK_FAIL;
     }
-    return write_ready(w, view, ready) ? CHUNK_NEXT : CHUNK_FAIL;
 }
 
 int on_chunk(struct walk *w, void *context)
@@ -236,23 +223,23 @@ int on_chunk(struct walk *w, void *context)
 
 } // namespace
 
-int read_piece(int32_t unit, FILE *input)
+int read_piece(int32_t unit, struct byte_source *input)
 {
     endoffile = 0;
     struct piece_state piece = {};
     piece.unit = unit;
     int walked = walk_chunks(input, on_chunk, &piece);
     if (walked == WALK_NOT_PIECE)
-        join_ui->report("Not a kerfa file.\n");
+        join_ui->report(NOT_PIECE_TEXT);
     else if (walked == WALK_TOO_SHORT)
-        join_ui->report("Unexpected End Of File - file is too short.\n");
+        join_ui->report(TOO_SHORT_TEXT);
     else if (walked == WALK_INPUT_ERROR)
-        join_ui->report("Input error: %s\n", std::strerror(errno));
+        join_ui->report(INPUT_ERROR_TEXT, std::strerror(errno));
     if (walked != WALK_DONE)
         return 0;
     // A copy cut off by Cancel has no sum to compare.
     if (piece.chks_seen && !cancelled_run && piece.sum != piece.stored_sum) {
-        join_ui->report("Unit %ld has incorrect check sum\n", (long)piece.info_unit + 1);
+        join_ui->report(BAD_SUM_TEXT, (long)piece.info_unit + 1);
         warned = 1;
     }
     return 1;

@@ -7,7 +7,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+
+#include "format/byte_io.h"
 
 // How one joiner talks to its user while a set is joined.
 struct join_ui {
@@ -46,6 +47,10 @@ struct join_ui {
     // After each joined unit: count is the set's, 0 when it is open-ended.
     // Non-zero cancels. May be null.
     int (*after_unit)(uint32_t unit, uint32_t count);
+    // A unit failed (reported): non-zero goes on with the next unit, so that
+    // a test names every bad piece in one run; 0 ends the run without
+    // another word. Null: the run ends with "Join aborted.".
+    int (*after_failure)(uint32_t unit);
 };
 
 // How a run ended.
@@ -55,6 +60,18 @@ enum join_status {
     JOIN_FAILED = 20,    // a unit failed, or the output could not be finished
 };
 
+// The join's reports that a test of the set tells apart by their kind.
+inline constexpr char TOO_SHORT_TEXT[] = "Unexpected End Of File - file is too short.\n";
+inline constexpr char BAD_SUM_TEXT[] = "Unit %ld has incorrect check sum\n";
+inline constexpr char FOREIGN_TEXT[] = "Unit %ld belongs to another set\n";
+inline constexpr char ORDER_TEXT[] = "Units are out of order\n";
+inline constexpr char NOT_PIECE_TEXT[] = "Not a kerfa file.\n";
+inline constexpr char INPUT_ERROR_TEXT[] = "Input error: %s\n";
+inline constexpr char SIZE_TEXT[] = "Warning: the joined file holds %llu bytes, the pieces announce %llu\n";
+inline constexpr char SHORT_INFO_TEXT[] = "Bad INFO chunk - too short\n";
+inline constexpr char BODY_FIRST_TEXT[] = "BODY chunk appears before INFO chunk\n";
+inline constexpr char COMPRESSED_TEXT[] = "The file is compressed - I can't uncompress it.\n";
+
 // The record of the running joiner; set by join_run.
 extern const struct join_ui *join_ui;
 
@@ -62,7 +79,7 @@ extern const struct join_ui *join_ui;
 // The set's base name: the pieces are base_name.001, base_name.002, ... (the
 // C library has a function called basename, hence the underscore).
 extern const char *base_name;
-extern FILE *output;          // the output file; null until opened
+extern struct byte_sink *output; // the output; null until opened
 extern char *outputname;      // its name; null until known
 extern int first_chunk;       // non-zero while the first piece is read
 extern int endoffile;         // the current piece carries an end marker
@@ -74,21 +91,37 @@ extern int open_ended;        // the first INFO gave a count of 0
 extern uint64_t written;      // data bytes appended to the output
 extern int warned;            // a warning that a clean join must not hide was given
 extern int cancelled_run;     // a hook cancelled the run
+extern int set_known;         // a piece's INFO has given the set's description
+extern int units_failed;      // units that failed in a run that went on after them
+extern uint32_t current_unit; // the unit index being read
 
 // Joins the set base (its pieces base.001, ...) into outputname, which the
 // caller sets (or leaves null for a name from the first piece) and owns;
 // needs the transfer buffer. Answers how the run ended.
 int join_run(const struct join_ui *ui, const char *base);
 
+// The name of the piece being read, or of the last one tried; empty
+// outside a run.
+const char *current_piece(void);
+
 // Reads the piece of unit index unit, open on input under the name piece:
 // 1 when it was joined (warnings may have been reported), 0 when the join
 // must stop (reported). Does not close the piece.
-int read_piece(int32_t unit, FILE *input);
+int read_piece(int32_t unit, struct byte_source *input);
 
 // Opens the output at the first BODY chunk of the run, while input is the
 // piece being read: through the joiner's hook, unless the output is that very
 // piece. 0 when the unit fails (reported).
-int open_run_output(FILE *input);
+int open_run_output(struct byte_source *input);
+
+// Opens no file as the run's output, for a test of the set: every block
+// of data only passes on_block (which digests it), in the order a join
+// would write it.
+void output_open_nowhere(void (*on_block)(void *context, const uint8_t *bytes, uint32_t count), void *context);
+
+// Opens outputname for writing as the run's output, for a joiner's
+// open_output hook; 0 on a failure (errno), which the hook reports.
+int output_open(void);
 
 // Non-zero when name is, or would be read as, a piece of the set base_name:
 // it is named as one of them, or it is the same file as one on disk.

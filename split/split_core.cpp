@@ -7,10 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
-#include "format/input_map.h"
+#include "format/byte_io.h"
 #include "format/piece.h"
 #include "format/stuff.h"
 #include "platform/dos/rtl.h"
@@ -41,18 +40,18 @@ int64_t FindFileSize(const char *name)
     return (int64_t)st.st_size;
 }
 
-// One piece on its way to disk. The header waits in the transfer buffer to go
-// out with the first data and the last data waits for the CHKS chunk, so a
-// small piece is one write, and the header of a large one rides with its
-// first block, which leaves the blocks after it on page-aligned offsets.
+// One piece on its way to disk: the run's sink, attached to the piece's file.
+// The header and the CHKS chunk are gathered with the data, so a small piece
+// is one write and a large one goes out in whole blocks of the sink.
 struct piece_file {
-    int fd;
-    uint32_t header_length; // header bytes in filebuffer not yet written
-    const uint8_t *held;    // the last block, held for the CHKS chunk
-    uint32_t held_length;
+    struct byte_sink *sink;
 };
 
 namespace {
+
+// The input of the split and the sink of its pieces, for one run.
+struct byte_source input;
+struct byte_sink pieces;
 
 void report_output_error(void)
 {
@@ -63,16 +62,19 @@ void report_output_error(void)
         split_ui->report("Output error = %d\n", err);
 }
 
-// An input that ends early has shrunk since its size was taken: that is no
-// system error, whatever errno holds from before. failed says it was one.
-void report_input_error(int failed, uint32_t count)
+// A read that failed: the system's reason, or, on the console, the count
+// the read yielded (0).
+void report_input_error(void)
 {
-    if (!split_ui->error_text)
-        split_ui->report("Input length = %d\n", (int)count);
-    else if (failed)
+    if (split_ui->error_text)
         split_ui->report("Input error: %s\n", std::strerror(errno));
     else
-        split_ui->report("Unexpected End Of File - file is too short.");
+        split_ui->report("Input length = %d\n", 0);
+}
+
+void report_changed(void)
+{
+    split_ui->report("Input file changed during the split\n");
 }
 
 // A failure before the piece loop, once reported: end the program.
@@ -107,48 +109,34 @@ uint32_t blocks_of(uint32_t length)
     return (uint32_t)(((uint64_t)length + (uint32_t)buffersize) / (uint32_t)buffersize);
 }
 
-// The input of a split: mapped when it can be, so the data goes from the page
-// cache into the pieces without a copy in between; read through its stream
-// otherwise.
-struct split_input {
-    FILE *stream;
-    struct input_map map;
-    int mapped;
-    uint64_t position; // of the next byte the map is to give
+// The input is still the file that was sized: the same file, and as long.
+// After the last piece its times must be those of the start too, or some of
+// it was written while it was read.
+int input_unchanged(int times_too)
+{
+    struct stat now;
+    if (fstat(input.fd, &now) != 0)
+        return 0;
+    if (now.st_dev != st.st_dev || now.st_ino != st.st_ino || now.st_size != st.st_size)
+        return 0;
+    return !times_too || (now.st_mtim.tv_sec == st.st_mtim.tv_sec && now.st_mtim.tv_nsec == st.st_mtim.tv_nsec &&
+                          now.st_ctim.tv_sec == st.st_ctim.tv_sec && now.st_ctim.tv_nsec == st.st_ctim.tv_nsec);
+}
+
+// How the copy loop reads the input: the piece's share from its place on.
+struct input_reader {
+    uint64_t position;
+    int failed;  // a read failed (errno), rather than the end coming early
 };
 
-// Writes the header if it still waits, the held block, then count bytes; 1
-// when all of it went out, 0 on a failure (errno says which).
-int piece_send(struct piece_file *piece, const uint8_t *bytes, uint32_t count)
+uint32_t read_input(void *context, uint8_t *bytes, uint32_t count)
 {
-    struct iovec parts[3];
-    int n = 0;
-    if (piece->header_length)
-        parts[n++] = {filebuffer, piece->header_length};
-    if (piece->held_length)
-        parts[n++] = {const_cast<uint8_t *>(piece->held), piece->held_length};
-    if (count)
-        parts[n++] = {const_cast<uint8_t *>(bytes), count};
-    piece->header_length = 0;
-    piece->held_length = 0;
-    struct iovec *part = parts;
-    while (n > 0) {
-        ssize_t done = writev(piece->fd, part, n);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0) {
-            if (done == 0)
-                errno = EIO;
-            return 0;
-        }
-        for (; n > 0 && (size_t)done >= part->iov_len; part++, n--)
-            done -= (ssize_t)part->iov_len;
-        if (n > 0) {
-            part->iov_base = static_cast<uint8_t *>(part->iov_base) + done;
-            part->iov_len -= (size_t)done;
-        }
-    }
-    return 1;
+    struct input_reader *reader = static_cast<struct input_reader *>(context);
+    int failed;
+    uint32_t got = source_read_full(&input, bytes, reader->position, count, &failed);
+    reader->position += got;
+    reader->failed = failed;
+    return got;
 }
 
 // Opens outname for writing without truncating it, so that a name that is the
@@ -157,140 +145,71 @@ int piece_send(struct piece_file *piece, const uint8_t *bytes, uint32_t count)
 // success, 0 on a failure (reported).
 int open_piece(struct piece_file *piece)
 {
-    *piece = {};
-    piece->fd = rtl_open(outname, O_WRONLY | O_CREAT, 0666);
+    int fd = rtl_open(outname, O_WRONLY | O_CREAT, 0666);
     struct stat status;
-    int refused = piece->fd < 0 ? is_the_input(outname)
-                                : fstat(piece->fd, &status) == 0 && status.st_dev == st.st_dev &&
-                                      status.st_ino == st.st_ino;
+    int refused = fd < 0 ? is_the_input(outname)
+                         : fstat(fd, &status) == 0 && status.st_dev == st.st_dev && status.st_ino == st.st_ino;
     if (refused) {
         split_ui->report("Output file \"%s\" is the input file; it is not overwritten.\n", outname);
-    } else if (piece->fd < 0 || (S_ISREG(status.st_mode) && status.st_size > 0 && ftruncate(piece->fd, 0) != 0)) {
+    } else if (fd < 0 || (S_ISREG(status.st_mode) && status.st_size > 0 && ftruncate(fd, 0) != 0)) {
         split_ui->report("Output file \"%s\" could not be opened\n", outname);
     } else {
+        piece->sink = &pieces;
+        sink_attach(&pieces, fd, 1);
         return 1;
     }
-    if (piece->fd >= 0)
-        close(piece->fd);
+    if (fd >= 0)
+        close(fd);
     return 0;
 }
 
-// A block that could not be had from the map (failed: it could not be
-// mapped; else the input has shrunk beneath it): the piece keeps what was
-// copied before it, as a plain read failure leaves it.
-int mapped_input_failure(struct piece_file *piece, const uint8_t *summed, uint32_t count, int failed)
+// Copies one piece's data from the input into the piece, summing it on the
+// way, in the blocks of buffersize that a program with progress counts and
+// may cancel. 1 when it was copied (or cancelled), 0 on a failure (reported).
+int copy_data(struct piece_file *piece, uint64_t position, uint32_t length, uint32_t *checksum)
 {
-    int err = errno;
-    piece_send(piece, summed, count);
-    errno = err;
-    report_input_error(failed, 0);
-    return 0;
-}
-
-// Copies one piece's data from the map in writes of MAP_BLOCK bytes, summing
-// it on the way. Every write but the last ends on a MAP_BLOCK boundary of the
-// piece, the first with the header in it, so no page of the piece is written
-// in parts. A program that shows progress counts and may cancel the data in
-// blocks of buffersize, which are gathered into the same writes.
-int copy_mapped(struct split_input *input, struct piece_file *piece, uint32_t length, uint32_t *checksum)
-{
-    uint32_t blocks = blocks_of(length);
-    uint32_t step = split_ui->before_block ? (uint32_t)buffersize : MAP_BLOCK;
-    uint32_t room = MAP_BLOCK - piece->header_length; // data bytes up to the next boundary
-    uint32_t span = 0; // bytes summed from input->position on, not yet written
-    const uint8_t *view = nullptr;
-    uint32_t rest = length;
-    uint32_t n = 0;
-    while (rest > 0) {
-        n++;
-        if (split_ui->before_block && split_ui->before_block(n, blocks))
-            break;
-        uint32_t block = rest < step ? rest : step;
-        if (step > room)
-            block = block < room ? block : room;
-        view = map_view(&input->map, input->position, span + block);
-        if (!view || !map_sum(view + span, block, checksum))
-            return mapped_input_failure(piece, view, view ? span : 0, !view);
-        span += block;
-        rest -= block;
-        if (span >= room && rest > 0) {
-            if (!piece_send(piece, view, room)) {
-                report_output_error();
-                return 0;
-            }
-            input->position += room;
-            view += room;
-            span -= room;
-            room = MAP_BLOCK;
-        }
-    }
-    piece->held = view;
-    piece->held_length = span;
-    return 1;
-}
-
-// Copies one piece's data through the stream and the transfer buffer in
-// blocks of buffersize, summing each block as it goes.
-int copy_plain(FILE *input, struct piece_file *piece, uint32_t length, uint32_t *checksum)
-{
-    // The header leaves the buffer before data comes into it.
-    if (!piece_send(piece, nullptr, 0)) {
+    struct input_reader reader = {position, 0};
+    struct copy_run run = {read_input, &reader, split_ui->before_block, (uint32_t)buffersize, blocks_of(length),
+                           checksum};
+    switch (copy_summed(piece->sink, length, &run)) {
+    case COPY_DONE:
+    case COPY_CANCELLED:
+        return 1;
+    case COPY_SHORT:
+        // A regular file that ends before its size was read has shrunk.
+        if (reader.failed)
+            report_input_error();
+        else
+            report_changed();
+        return 0;
+    default:
         report_output_error();
         return 0;
     }
-    uint32_t blocks = blocks_of(length);
-    uint32_t rest = length;
-    uint32_t n = 0;
-    while (rest > 0) {
-        n++;
-        if (split_ui->before_block && split_ui->before_block(n, blocks))
-            return 1;
-        uint32_t want = rest < (uint32_t)buffersize ? rest : (uint32_t)buffersize;
-        uint32_t got = fileread(filebuffer, 1, (uint16_t)want, input);
-        if (got == 0) {
-            report_input_error(std::ferror(input), got);
-            return 0;
-        }
-        *checksum += sumof(filebuffer, got);
-        rest -= got;
-        if (rest == 0) {
-            piece->held = filebuffer;
-            piece->held_length = got;
-        } else if (!piece_send(piece, filebuffer, got)) {
-            report_output_error();
-            return 0;
-        }
-    }
-    return 1;
 }
 
 // Writes one whole piece of length data bytes; 1 on success, 0 on a failure (reported).
-int write_piece(struct split_input *input, uint32_t unit, uint32_t length, uint32_t bits)
+int write_piece(uint32_t unit, uint32_t length, uint32_t bits)
 {
     struct piece_file piece;
     if (!open_piece(&piece))
         return 0;
     uint32_t checksum = 0;
-    input->position = (uint64_t)unit * fh.chunk_data;
-    write_header(&piece, fh.total_size, fh.count, length, unit * fh.chunk_data, unit, filename, bits);
-    int ok = input->mapped ? copy_mapped(input, &piece, length, &checksum)
-                           : copy_plain(input->stream, &piece, length, &checksum);
+    int ok = 1;
+    if (!write_header(&piece, fh.total_size, fh.count, length, unit * fh.chunk_data, unit, filename, bits)) {
+        report_output_error();
+        ok = 0;
+    }
+    ok = ok && copy_data(&piece, (uint64_t)unit * fh.chunk_data, length, &checksum);
     if (ok && !write_tailer(&piece, checksum, length & 1)) {
         report_output_error();
         ok = 0;
     }
-    if (close(piece.fd) != 0 && ok) {
+    if (!sink_detach(piece.sink) && ok) {
         report_output_error();
         ok = 0;
     }
     return ok;
-}
-
-void close_input(struct split_input *input)
-{
-    if (input->mapped)
-        map_close(&input->map);
-    fileclose(input->stream);
 }
 
 } // namespace
@@ -305,45 +224,60 @@ uint32_t write_header(struct piece_file *piece, uint32_t total_size, uint32_t co
     info.unit = unit;
     info.time_stamp = (uint32_t)st.st_mtime;
     info.bits = bits;
-    piece->header_length = compose_header(filebuffer, &info, name, (uint32_t)std::strlen(name), data_length);
-    return 1;
+    uint32_t length = compose_header(filebuffer, &info, name, (uint32_t)std::strlen(name), data_length);
+    return (uint32_t)sink_write(piece->sink, filebuffer, length);
 }
 
 uint32_t write_tailer(struct piece_file *piece, uint32_t checksum, int odd)
 {
     uint8_t tail[1 + TAILER_LENGTH];
-    return (uint32_t)piece_send(piece, tail, compose_tailer(tail, checksum, odd));
+    return (uint32_t)sink_write(piece->sink, tail, compose_tailer(tail, checksum, odd));
 }
 
 int do_the_kerfa(void)
 {
-    struct split_input input = {};
-    input.stream = fileopen(filename, 0);
-    if (!input.stream) {
+    if (!source_open(&input, filename)) {
         split_ui->report("Input file \"%s\" could not be opened.\n", filename);
         return 0;
     }
-    input.mapped = map_open(&input.map, fileno(input.stream), fh.total_size, fh.chunk_data);
+    if (!sink_init(&pieces)) {
+        split_ui->report("Not enough memory to allocate buffers\n");
+        source_close(&input);
+        return 0;
+    }
     uint32_t bits = getbits(filename);
     size_t name_room = std::strlen(destname) + PIECE_SUFFIX_ROOM;
-    for (uint32_t unit = 0; unit < fh.count; unit++) {
+    int result = 1;
+    for (uint32_t unit = 0; unit < fh.count && result; unit++) {
         piece_name(outname, name_room, destname, unit + 1);
         if (pause_each && split_ui->disk_prompt((int32_t)(unit + 1), outname)) {
             split_ui->report("User-abort.\n");
-            close_input(&input);
-            return 0;
+            result = 0;
+            break;
+        }
+        // The file opened must be the one sized, and as long still.
+        if (!input_unchanged(0)) {
+            report_changed();
+            result = 0;
+            break;
         }
         uint32_t left = fh.total_size - unit * fh.chunk_data;
         uint32_t length = left < fh.chunk_data ? left : fh.chunk_data;
-        if (!write_piece(&input, unit, length, bits)) {
-            close_input(&input);
-            return 0;
+        if (!write_piece(unit, length, bits)) {
+            result = 0;
+            break;
+        }
+        if (unit + 1 == fh.count && !input_unchanged(1)) {
+            report_changed();
+            result = 0;
+            break;
         }
         if (split_ui->after_piece && split_ui->after_piece(unit, fh.count, blocks_of(length)))
             break;
     }
-    close_input(&input);
-    return 1;
+    sink_free(&pieces);
+    source_close(&input);
+    return result;
 }
 
 int doit(void)

@@ -67,12 +67,13 @@ int64_t FindFileSize(const char *name);
 int doit(void);
 
 int do_the_kerfa(void);
-// A piece being written: its descriptor and the bytes held back for its next write.
+// A piece being written: the sink attached to its file.
 struct piece_file;
-// Composes the 64 + L + pL header bytes in the transfer buffer, where they
-// wait to go out with the piece's first data; 1.
+// Composes the 64 + L + pL header bytes in the transfer buffer and hands them
+// to the piece, where they wait to go out with its first data; 1 on
+// success, 0 on a failure (errno).
 uint32_t write_header(struct piece_file *piece, uint32_t total_size, uint32_t count, uint32_t data_length,
                       uint32_t data_position, uint32_t unit, const char *name, uint32_t bits);
-// Writes what the piece still holds back, the zero pad byte when the data
-// length is odd, and the CHKS chunk; 1 on success, 0 on a failure (errno).
+// Hands the zero pad byte when the data length is odd and the CHKS chunk to
+// the piece; 1 on success, 0 on a failure (errno).
 uint32_t write_tailer(struct piece_file *piece, uint32_t checksum, int odd);

@@ -31,6 +31,17 @@ int dos_chdir(const char *path);
 // directory does not fit.
 char *dos_getcwd(char *buffer, int size);
 
+// The host's spelling of a name in the current directory: the name itself
+// when a file or directory of that spelling exists, else the only one that
+// equals it without regard to case. 1 with found (size bytes) filled; 0 when
+// there is none, when there are several (two names that differ only in case
+// are two files, and neither is the one asked for) or it does not fit.
+int dos_find_name(const char *name, char *found, int size);
+
+// 1: the host's names have case, as on Linux, so the window programs take a
+// typed name as typed instead of folding it to one case.
+int dos_names_have_case(void);
+
 // Makes the drive whose host directory holds host_dir (a host path,
 // absolute or relative to the host's current directory) current, with the
 // rest of the path as that drive's current directory: how a window program

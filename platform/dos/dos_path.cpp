@@ -1,7 +1,11 @@
 // DOS paths to host paths: the drive letter picks a host directory from the
 // drive table, backslashes (or slashes) separate names, and each name is
-// matched to the host's name for it, exactly if it exists, else without
-// regard to case, since the window programs' fields deliver upper case.
+// matched to the host's name for it: exactly if it exists, else the one host
+// name that equals it without regard to case (a DOS name has one case; a
+// Linux name has two, and two names that differ only in case are two files,
+// so neither is taken for a third spelling). The last name of a file about to
+// be written is taken as written, so an output never lands on a file of
+// another spelling.
 #include "platform/dos/dos_path.h"
 
 #include <cstring>
@@ -13,9 +17,8 @@
 
 namespace {
 
-// The host name in `dir` for `name`: itself when it exists, else the first
-// (in byte order, so the answer is stable) that equals it without regard to
-// case, else the name as written.
+// The host name in `dir` for `name`: itself when it exists, else the only
+// one that equals it without regard to case, else the name as written.
 std::string host_name_in(const std::string &dir, const std::string &name)
 {
     std::string exact = dir + "/" + name;
@@ -28,6 +31,11 @@ std::string host_name_in(const std::string &dir, const std::string &name)
 } // namespace
 
 int dos_place(const char *path, DosPlace *place)
+{
+    return dos_place_as(path, place, 0);
+}
+
+int dos_place_as(const char *path, DosPlace *place, int last_as_written)
 {
     const char *p = path;
     int drive;
@@ -65,7 +73,7 @@ int dos_place(const char *path, DosPlace *place)
             host = dos_host(*place);
             continue;
         }
-        std::string real = host_name_in(host, name);
+        std::string real = last_as_written && !*end ? name : host_name_in(host, name);
         place->parts.push_back(real);
         host = dos_host(*place);
     }
@@ -89,4 +97,31 @@ std::string dos_to_host(const char *dos_path)
     return dos_host(place);
 }
 
-const struct rtl_names dos_names = {dos_to_host, name_cache_created};
+std::string dos_to_host_written(const char *dos_path)
+{
+    DosPlace place;
+    if (!dos_place_as(dos_path, &place, 1))
+        return std::string();
+    return dos_host(place);
+}
+
+int dos_find_name(const char *name, char *found, int size)
+{
+    DosPlace place;
+    if (!name || !*name || std::strpbrk(name, "\\/:") || std::strcmp(name, ".") == 0 ||
+        std::strcmp(name, "..") == 0 || !dos_place(name, &place) || place.parts.empty())
+        return 0;
+    struct stat st;
+    const std::string &last = place.parts.back();
+    if (lstat(dos_host(place).c_str(), &st) != 0 || last.size() + 1 > (size_t)size)
+        return 0;
+    std::memcpy(found, last.c_str(), last.size() + 1);
+    return 1;
+}
+
+int dos_names_have_case(void)
+{
+    return 1;
+}
+
+const struct rtl_names dos_names = {dos_to_host, dos_to_host_written, name_cache_created};

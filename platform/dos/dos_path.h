@@ -1,6 +1,6 @@
 // DOS paths on the host: a drive letter, a colon and backslashes, mapped through
-// the drive table to a host path. Names are matched without regard to case,
-// an exact match first, because the window programs' fields deliver upper case.
+// the drive table to a host path. A name is found by its exact spelling, else
+// by the one host name that equals it without regard to case.
 #pragma once
 
 #include <string>
@@ -10,6 +10,9 @@
 // The host path for a DOS path (absolute, drive-relative or relative to the
 // current directory); an empty string when the drive is not in the table.
 std::string dos_to_host(const char *dos_path);
+// The same for a file about to be written (or removed): its directories found
+// as dos_to_host finds them, its last name taken as written.
+std::string dos_to_host_written(const char *dos_path);
 
 // The run-time file services' way to DOS names (rtl_dos_paths): this mapping,
 // and the name index told of each file they create.

@@ -26,8 +26,11 @@ DosDrive *dos_drive(int drive);
 // Splits a DOS path into its place: drive prefix or the current drive,
 // absolute or relative to the drive's current directory, "." and ".."
 // folded (never above the root), each name matched to a host name (exact
-// first, then without regard to case); names that match nothing are kept as
-// written. 0 when the drive is not in the table.
+// first, then the only one equal to it without regard to case); names that
+// match nothing, or several names, are kept as written. 0 when the drive is
+// not in the table.
 int dos_place(const char *path, DosPlace *place);
+// The same, the last name kept as written when last_as_written is set.
+int dos_place_as(const char *path, DosPlace *place, int last_as_written);
 // The host path of a place.
 std::string dos_host(const DosPlace &place);

@@ -4,7 +4,9 @@
 // a 30-bit tag of its folded form and the case it is in, and given back by
 // rebuilding it from the name looked up, checked against the directory (two
 // names may share a tag; then the directory is read for the one asked). A
-// name in mixed case is kept whole, in one block of names.
+// name in mixed case is kept whole, in one block of names. A tag met in two
+// spellings (two names that differ only in case, or two names that share a
+// tag) is marked, and a look-up of it reads the directory to count.
 #include "platform/dos/name_cache.h"
 
 #include <dirent.h>
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -25,14 +28,16 @@ struct directory_index {
     ino_t ino = 0;
     struct timespec mtime = {};
     // Open addressing, 0 for a free slot. cased holds tag << 2 | IN_LOWER or
-    // IN_UPPER, the case of the first name in byte order that folds to tag.
+    // IN_UPPER, the case of the name that folds to tag.
     std::vector<uint32_t> cased;
     uint32_t cased_used = 0;
-    // mixed holds 1 + the offset in names of the first mixed-case name, in
-    // byte order, for each folded name.
+    // mixed holds 1 + the offset in names of the mixed-case name of each
+    // folded name.
     std::vector<uint32_t> mixed;
     uint32_t mixed_used = 0;
     std::string names; // the mixed-case names, each ended by a zero byte
+    // Tags met in more than one spelling: found by reading the directory.
+    std::unordered_set<uint32_t> several;
 };
 
 // Few directories are in use at once: both panes and the output's.
@@ -112,36 +117,59 @@ size_t cased_slot(const directory_index &index, uint32_t tag)
     return slot_of(index.cased, tag, [tag](uint32_t entry) { return entry >> 2 == tag; });
 }
 
-void add_mixed(directory_index &index, const std::string &name, const std::string &folded_name)
+// 1 when a mixed-case name of the index has this tag.
+int mixed_has_tag(const directory_index &index, uint32_t tag)
+{
+    if (index.mixed.empty())
+        return 0;
+    size_t i = slot_of(index.mixed, tag,
+                       [&](uint32_t entry) { return tag_of(folded(mixed_name(index, entry))) == tag; });
+    return index.mixed[i] != 0;
+}
+
+void add_mixed(directory_index &index, const std::string &name, const std::string &folded_name, uint32_t tag)
 {
     make_room(index.mixed, index.mixed_used,
               [&index](uint32_t entry) { return tag_of(folded(mixed_name(index, entry))); });
     size_t i = mixed_slot(index, folded_name);
-    if (index.mixed[i] && name >= mixed_name(index, index.mixed[i]))
+    if (index.mixed[i]) {
+        if (name != mixed_name(index, index.mixed[i]))
+            index.several.insert(tag);
         return;
-    if (!index.mixed[i])
-        index.mixed_used++;
+    }
+    index.mixed_used++;
     index.mixed[i] = (uint32_t)index.names.size() + 1;
     index.names += name;
     index.names += '\0';
 }
 
+// Adds a name; one already there (a file made again) changes nothing.
 void add_name(directory_index &index, const std::string &name)
 {
     std::string folded_name = folded(name);
+    uint32_t tag = tag_of(folded_name);
+    if (index.several.count(tag))
+        return;
     uint32_t form = name == folded_name ? IN_LOWER : name == upper(name) ? IN_UPPER : 0;
+    uint32_t cased = index.cased.empty() ? 0 : index.cased[cased_slot(index, tag)];
     if (!form) {
-        add_mixed(index, name, folded_name);
+        if (cased)
+            index.several.insert(tag);
+        else
+            add_mixed(index, name, folded_name, tag);
         return;
     }
+    // A name of one case and the same tag in the other case, or in mixed
+    // case, may be the same name in two spellings.
+    if ((cased && (cased & 3) != form) || mixed_has_tag(index, tag)) {
+        index.several.insert(tag);
+        return;
+    }
+    if (cased)
+        return;
     make_room(index.cased, index.cased_used, [](uint32_t entry) { return entry >> 2; });
-    uint32_t tag = tag_of(folded_name);
-    size_t i = cased_slot(index, tag);
-    if (!index.cased[i])
-        index.cased_used++;
-    // Upper case comes first in byte order.
-    if (!index.cased[i] || form == IN_UPPER)
-        index.cased[i] = tag << 2 | form;
+    index.cased[cased_slot(index, tag)] = tag << 2 | form;
+    index.cased_used++;
 }
 
 int same_state(const directory_index &index, const struct stat &st)
@@ -187,19 +215,20 @@ std::string in_dir(const std::string &dir, const std::string &name)
     return dir == "/" ? "/" + name : dir + "/" + name;
 }
 
-// The first name in dir, in byte order, that folds to folded_name, read from
-// the directory itself; name when there is none.
+// The one name in dir that folds to folded_name, read from the directory
+// itself; name when there is none or more than one.
 std::string read_for(const std::string &dir, const std::string &folded_name, const std::string &name)
 {
     DIR *d = opendir(dir.c_str());
     if (!d)
         return name;
-    std::string best;
+    std::string found;
+    int matches = 0;
     while (dirent *e = readdir(d))
-        if (folded(e->d_name) == folded_name && (best.empty() || e->d_name < best))
-            best = e->d_name;
+        if (folded(e->d_name) == folded_name && matches++ == 0)
+            found = e->d_name;
     closedir(d);
-    return best.empty() ? name : best;
+    return matches == 1 ? found : name;
 }
 
 // The name rebuilt in the case its tag says, when the directory holds it;
@@ -222,14 +251,17 @@ std::string name_cache_find(const std::string &dir, const std::string &name)
     if (!index)
         return name;
     std::string folded_name = folded(name);
-    uint32_t cased = index->cased.empty() ? 0 : index->cased[cased_slot(*index, tag_of(folded_name))];
+    uint32_t tag = tag_of(folded_name);
+    if (index->several.count(tag))
+        return read_for(where, folded_name, name);
+    uint32_t cased = index->cased.empty() ? 0 : index->cased[cased_slot(*index, tag)];
     if (cased & IN_UPPER)
         return checked(where, upper(name), folded_name, name);
+    if (cased & IN_LOWER)
+        return checked(where, folded_name, folded_name, name);
     uint32_t mixed = index->mixed.empty() ? 0 : index->mixed[mixed_slot(*index, folded_name)];
     if (mixed)
         return mixed_name(*index, mixed);
-    if (cased & IN_LOWER)
-        return checked(where, folded_name, folded_name, name);
     return name;
 }
 

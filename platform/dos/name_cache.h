@@ -7,8 +7,10 @@
 
 #include <string>
 
-// The host name in dir that equals name without regard to case, the first in
-// byte order when several do; name itself when none does or dir cannot be read.
+// The one host name in dir that equals name without regard to case; name
+// itself when none does, when two or more do (on a host whose names have
+// case they are different files, and none of them is the one asked for), or
+// when dir cannot be read.
 std::string name_cache_find(const std::string &dir, const std::string &name);
 
 // The process has just created the host file path: add it to its directory's

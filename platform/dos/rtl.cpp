@@ -16,12 +16,14 @@ const struct rtl_names *rtl_dos_paths = nullptr;
 namespace {
 
 // The host path for a name, or an empty string, with errno ENOENT, when a
-// DOS name maps to nothing.
-std::string host_name(const char *name)
+// DOS name maps to nothing. A name to be written keeps its last part as
+// written: a new file is made as it was named, never over a file of another
+// spelling.
+std::string host_name(const char *name, int written = 0)
 {
     if (!rtl_dos_paths)
         return name;
-    std::string host = rtl_dos_paths->to_host(name);
+    std::string host = written ? rtl_dos_paths->to_host_written(name) : rtl_dos_paths->to_host(name);
     if (host.empty())
         errno = ENOENT;
     return host;
@@ -39,7 +41,7 @@ int rtl_stat(const char *name, struct stat *st)
 
 FILE *rtl_fopen(const char *name, const char *mode)
 {
-    std::string host = host_name(name);
+    std::string host = host_name(name, mode[0] != 'r');
     if (host.empty())
         return nullptr;
     FILE *stream = std::fopen(host.c_str(), mode);
@@ -50,7 +52,7 @@ FILE *rtl_fopen(const char *name, const char *mode)
 
 int rtl_open(const char *name, int flags, mode_t mode)
 {
-    std::string host = host_name(name);
+    std::string host = host_name(name, (flags & O_CREAT) != 0);
     if (host.empty())
         return -1;
     int fd = open(host.c_str(), flags | O_CLOEXEC, mode);
@@ -69,11 +71,19 @@ int rtl_chmod(const char *name, mode_t mode)
 
 int rtl_remove(const char *name)
 {
-    std::string host = host_name(name);
+    std::string host = host_name(name, 1);
     if (host.empty())
         return -1;
     // Files only: the C library's remove would take an empty directory too.
     return unlink(host.c_str());
+}
+
+int rtl_stat_written(const char *name, struct stat *st)
+{
+    std::string host = host_name(name, 1);
+    if (host.empty())
+        return -1;
+    return stat(host.c_str(), st);
 }
 
 int rtl_identity(const char *name, dev_t *dev, ino_t *ino)

@@ -1,7 +1,9 @@
 // The file services of the MS-DOS run-time library that the programs call:
 // file status, open, chmod and delete on a file name. The command-line programs
 // hand these host paths; the window programs switch them to DOS paths (drive
-// letter, backslashes), which the DOS layer maps to host paths first. This is
+// letter, backslashes), which the DOS layer maps to host paths first (a name
+// to read in its exact spelling or the only other spelling the folder has, a
+// name to write or remove as written). This is
 // the host side of the platform, linked by all four programs: the DOS layer
 // (dos.h) reaches it only through the table below.
 #pragma once
@@ -14,6 +16,8 @@
 struct rtl_names {
     // The host path of a name, or an empty string when it maps to nothing.
     std::string (*to_host)(const char *name);
+    // The same for a file to be written or removed: its last part as written.
+    std::string (*to_host_written)(const char *name);
     // The process has just created the host file path.
     void (*created)(const std::string &path);
 };
@@ -30,6 +34,10 @@ FILE *rtl_fopen(const char *name, const char *mode);
 int rtl_open(const char *name, int flags, mode_t mode);
 int rtl_chmod(const char *name, mode_t mode);
 int rtl_remove(const char *name);
+// The status of the file that writing to name would reach: a DOS name's last
+// part as written (rtl_stat also finds it in another spelling, rtl_fopen
+// for writing does not).
+int rtl_stat_written(const char *name, struct stat *st);
 
 // Device and inode of a name, for telling whether two names are one file.
 // Answers 0 when the name has no status.

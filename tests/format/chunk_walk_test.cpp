@@ -99,7 +99,9 @@ walked walk_bytes(const bytes &file, recorder &r)
     }
     std::rewind(input);
     walked w;
-    w.result = walk_chunks(input, record_chunk, &r);
+    struct byte_source source;
+    source_attach(&source, fileno(input));
+    w.result = walk_chunks(&source, record_chunk, &r);
     std::fclose(input);
     return w;
 }
@@ -117,7 +119,9 @@ walked walk_pipe(const bytes &file, recorder &r)
     FILE *input = fdopen(ends[0], "rb");
     EXPECT_NE(nullptr, input);
     walked w;
-    w.result = walk_chunks(input, record_chunk, &r);
+    struct byte_source source;
+    source_attach(&source, fileno(input));
+    w.result = walk_chunks(&source, record_chunk, &r);
     std::fclose(input);
     return w;
 }
@@ -271,10 +275,10 @@ TEST(ChunkWalk, HugeLengthMovesForward)
 
     recorder r;
     r.read_count = 2;
-    FILE *input = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(nullptr, input);
-    EXPECT_EQ(WALK_TOO_SHORT, walk_chunks(input, record_chunk, &r));
-    std::fclose(input);
+    struct byte_source source;
+    ASSERT_TRUE(source_open(&source, path.c_str()));
+    EXPECT_EQ(WALK_TOO_SHORT, walk_chunks(&source, record_chunk, &r));
+    source_close(&source);
     ASSERT_EQ((std::vector<std::string>{"HUGE", "TAIL"}), ids(r));
     EXPECT_EQ(tail + 8, r.positions[1]);
     EXPECT_EQ(text_bytes("ok"), r.seen[1].data);

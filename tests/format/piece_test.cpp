@@ -60,12 +60,10 @@ read_back walk_bytes(const bytes &piece)
     test_files::temp_dir dir;
     test_files::write_file(dir / "p", piece);
     read_back back;
-    FILE *file = fileopen((dir / "p").c_str(), 0);
-    EXPECT_NE(file, nullptr);
-    if (file) {
-        EXPECT_EQ(walk_chunks(file, read_chunks, &back), WALK_DONE);
-        fileclose(file);
-    }
+    struct byte_source file;
+    EXPECT_TRUE(source_open(&file, (dir / "p").c_str()));
+    EXPECT_EQ(walk_chunks(&file, read_chunks, &back), WALK_DONE);
+    source_close(&file);
     return back;
 }
 

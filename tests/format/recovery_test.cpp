@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "format/digest.h"
+#include "format/byte_io.h"
 #include "format/recovery.h"
 #include "format/stuff.h"
 #include "tests/format/test_files.h"
@@ -38,7 +38,7 @@ fixture make_set(uint32_t count, uint32_t data_size, uint64_t total)
     f.set.time_stamp = 0x5F000000;
     f.set.bits = 4;
     f.set.parity_length = parity_length(total, data_size, count);
-    for (uint32_t i = 0; i < DIGEST_LENGTH; i++)
+    for (uint32_t i = 0; i < SHA256_LENGTH; i++)
         f.set.source_digest[i] = (uint8_t)(0xA0 + i);
     for (uint32_t i = 0; i < count * PIECE_DIGEST_LENGTH; i++)
         f.digests.push_back((uint8_t)(i * 7));
@@ -55,8 +55,11 @@ bytes compose(fixture &f, uint32_t index, const char *name)
     bytes file(recovery_header_length(name_length, f.set.count));
     EXPECT_EQ(file.size(), compose_recovery_header(file.data(), &f.set, index, name, name_length, f.digests.data()));
     file.insert(file.end(), f.parity.begin(), f.parity.end());
-    uint8_t check[DIGEST_LENGTH];
-    EXPECT_EQ(1, digest_of(file.data() + 12, file.size() - 12, check));
+    uint8_t check[SHA256_LENGTH];
+    sha256 d;
+    EXPECT_EQ(1, sha256_begin(&d));
+    EXPECT_EQ(1, sha256_add(&d, file.data() + 12, (uint32_t)file.size() - 12));
+    EXPECT_EQ(1, sha256_end_bytes(&d, check));
     file.resize(file.size() + RECOVERY_TAILER_LENGTH);
     compose_recovery_tailer(file.data() + file.size() - RECOVERY_TAILER_LENGTH, check);
     EXPECT_EQ(recovery_file_length(name_length, &f.set), file.size());
@@ -66,10 +69,10 @@ bytes compose(fixture &f, uint32_t index, const char *name)
 int read_back(const test_files::temp_dir &dir, const bytes &file, int check, recovery_file *out)
 {
     test_files::write_file(dir / "set.r01", file);
-    FILE *input = std::fopen((dir / "set.r01").c_str(), "rb");
-    EXPECT_NE(nullptr, input);
-    int result = read_recovery(input, check, out);
-    std::fclose(input);
+    byte_source input;
+    EXPECT_EQ(1, source_open(&input, (dir / "set.r01").c_str()));
+    int result = read_recovery(&input, check, out);
+    source_close(&input);
     return result;
 }
 
@@ -90,7 +93,7 @@ TEST(RecoveryFile, ComposedFileReadsBackWithEveryField)
         EXPECT_EQ(0x5F000000u, read.set.time_stamp);
         EXPECT_EQ(4u, read.set.bits);
         EXPECT_EQ(1000u, read.set.parity_length);
-        EXPECT_EQ(0, std::memcmp(f.set.source_digest, read.set.source_digest, DIGEST_LENGTH));
+        EXPECT_EQ(0, std::memcmp(f.set.source_digest, read.set.source_digest, SHA256_LENGTH));
         EXPECT_STREQ(name, read.name);
         EXPECT_EQ(0, std::memcmp(f.digests.data(), read.digests, f.digests.size()));
         ASSERT_EQ(file.size() - RECOVERY_TAILER_LENGTH - 1000, read.parity_offset);

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "format/byte_io.h"
 #include "format/piece.h"
 #include "format/recovery.h"
 #include "format/stuff.h"
@@ -116,11 +117,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int number = 1; number <= pieces; number++) {
         piece_file(number, name);
         for (int check = 0; check < 2; check++) {
-            if (FILE *input = std::fopen(name, "rb")) {
+            struct byte_source input;
+            if (source_open(&input, name)) {
                 struct recovery_file file;
-                read_recovery(input, check, &file);
+                read_recovery(&input, check, &file);
                 recovery_file_free(&file);
-                std::fclose(input);
+                source_close(&input);
             }
         }
         unlink(name);

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "format/chunk_walk.h"
-#include "format/input_map.h"
+#include "format/byte_io.h"
 #include "tests/join/damaged_sets.h"
 #include "tests/join/support.h"
 
@@ -210,17 +210,17 @@ TEST_P(DamagedSets, Mendra)
 INSTANTIATE_TEST_SUITE_P(Shared, DamagedSets, ::testing::ValuesIn(damaged_sets()),
                          [](const auto &row) { return row.param.name; });
 
-// Large pieces are summed and written from a map of the piece, small ones
-// from blocks read ahead; the checks must not tell the two apart. A piece of
-// more than one map window (its data from byte 66 on) and a small one, each
-// damaged past the first window, joined with the map and without.
+// Large pieces are read straight into the output's block, small ones from
+// blocks read ahead; the checks must not tell the two apart. A piece of many
+// blocks (its data from byte 66 on) and a small one, each damaged well past
+// the first block.
 struct large_case {
     const char *name;
     std::string first;       // base.001; base.002 is the small piece
     const char *read_error_at;
     std::string out;
     int status;
-    std::string joined;
+    std::string joined;  // of a failed join: the most that may have been written
 };
 
 void PrintTo(const large_case &row, std::ostream *os)
@@ -230,11 +230,6 @@ void PrintTo(const large_case &row, std::ostream *os)
 
 const std::string LARGE = content(1500001);
 const std::string SMALL = content(1001);
-// The whole blocks of buffersize among the first count bytes of data.
-std::string whole_blocks(const std::string &data, size_t count)
-{
-    return data.substr(0, count / 32767 * 32767);
-}
 
 std::vector<large_case> large_cases()
 {
@@ -246,9 +241,9 @@ std::vector<large_case> large_cases()
     return {
         {"whole", first, nullptr, "", 0, LARGE + SMALL},
         {"cut_in_the_data", first.substr(0, 66 + 1200000), nullptr, TOO_SHORT + ABORT, 20,
-         whole_blocks(LARGE, 1200000)},
+         LARGE.substr(0, 1200000)},
         {"cut_in_the_chks_chunk", first.substr(0, first.size() - 2), nullptr, TOO_SHORT + ABORT, 20, LARGE},
-        {"read_error_in_the_data", first, "1100066", input_error + ABORT, 20, whole_blocks(LARGE, 1100000)},
+        {"read_error_in_the_data", first, "1100066", input_error + ABORT, 20, LARGE.substr(0, 1100000)},
         {"flipped_byte", flipped, nullptr, "Unit 1 has incorrect check sum\n", 5,
          flipped.substr(66, LARGE.size()) + SMALL},
     };
@@ -256,25 +251,24 @@ std::vector<large_case> large_cases()
 
 class LargePieces : public JoinTest, public ::testing::WithParamInterface<large_case> {};
 
-TEST_P(LargePieces, JoinAlikeMappedAndRead)
+TEST_P(LargePieces, Join)
 {
     const large_case &row = GetParam();
     const uint32_t total = (uint32_t)(LARGE.size() + SMALL.size());
     write("base.001", row.first);
     write("base.002", set_piece(total, 0, 1, SMALL));
-    for (bool mapped : {true, false}) {
-        SCOPED_TRACE(mapped ? "mapped" : "read");
-        if (!mapped)
-            setenv(NO_MAP_SEAM, "1", 1);
-        if (row.read_error_at)
-            setenv(READ_ERROR_SEAM, row.read_error_at, 1);
-        run_result result = mendra({"base", "out"});
-        unsetenv(READ_ERROR_SEAM);
-        unsetenv(NO_MAP_SEAM);
-        EXPECT_EQ(result.out, row.out);
-        EXPECT_EQ(result.status, row.status);
-        EXPECT_TRUE(read("out") == row.joined);
-    }
+    if (row.read_error_at)
+        setenv(READ_ERROR_SEAM, row.read_error_at, 1);
+    run_result result = mendra({"base", "out"});
+    unsetenv(READ_ERROR_SEAM);
+    EXPECT_EQ(result.out, row.out);
+    EXPECT_EQ(result.status, row.status);
+    // A failed join leaves at most the data read before the fault.
+    std::string joined = read("out");
+    if (row.status == 20)
+        EXPECT_TRUE(joined.size() <= row.joined.size() && row.joined.compare(0, joined.size(), joined) == 0);
+    else
+        EXPECT_TRUE(joined == row.joined);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LargePieces, ::testing::ValuesIn(large_cases()),

@@ -193,21 +193,26 @@ TEST_F(DosTest, FileServicesOnANameWithNoHostPathSetErrno)
     rtl_dos_paths = nullptr;
 }
 
-// Where several host names fold to the one looked up, the first in byte
-// order is taken: all upper case before mixed before all lower case.
-TEST_F(DosTest, NameLookupsTakeTheFirstOfSeveralCases)
+// A name is found in its own spelling, else in the only other spelling the
+// directory has; two or more other spellings are different files, none of
+// them the one asked for, and the name stays as written (found nowhere).
+TEST_F(DosTest, NameLookupsTakeTheOnlyOtherSpelling)
 {
     struct Case {
         std::vector<const char *> names;
+        const char *asked;
         const char *host;
     };
     const Case cases[] = {
-        {{"piece.001"}, "piece.001"},
-        {{"PIECE.001"}, "PIECE.001"},
-        {{"Piece.001"}, "Piece.001"},
-        {{"piece.001", "Piece.001"}, "Piece.001"},
-        {{"piece.001", "PIECE.001", "Piece.001", "pIECE.001"}, "PIECE.001"},
-        {{"pIece.001", "piEce.001"}, "pIece.001"},
+        {{"piece.001"}, "pIeCe.001", "piece.001"},
+        {{"PIECE.001"}, "pIeCe.001", "PIECE.001"},
+        {{"Piece.001"}, "pIeCe.001", "Piece.001"},
+        {{"piece.001", "Piece.001"}, "pIeCe.001", "pIeCe.001"},
+        {{"piece.001", "PIECE.001", "Piece.001", "pIECE.001"}, "pIeCe.001", "pIeCe.001"},
+        {{"pIece.001", "piEce.001"}, "pIeCe.001", "pIeCe.001"},
+        {{"piece.001", "PIECE.001"}, "PIECE.001", "PIECE.001"},
+        {{"piece.001", "PIECE.001"}, "piece.001", "piece.001"},
+        {{"data.bin", "DATA.BIN", "Data.bin"}, "Data.bin", "Data.bin"},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -215,10 +220,33 @@ TEST_F(DosTest, NameLookupsTakeTheFirstOfSeveralCases)
         fs::create_directory(dir);
         for (const char *name : c.names)
             std::ofstream(dir / name) << name;
-        SCOPED_TRACE(dir.filename().string() + " " + c.host);
-        std::string dos = "C:\\" + dir.filename().string() + "\\pIeCe.001";
+        SCOPED_TRACE(dir.filename().string() + " " + c.asked);
+        std::string dos = "C:\\" + dir.filename().string() + "\\" + c.asked;
         EXPECT_EQ(dos_to_host(dos.c_str()), (dir / c.host).string());
     }
+}
+
+// A file to be written is made as it is named, beside a file of another
+// spelling; what is read still finds the only other spelling.
+TEST_F(DosTest, WrittenNamesKeepTheirSpelling)
+{
+    fs::create_directory(root / "w");
+    std::ofstream(root / "w" / "PIECE.001") << "old";
+    EXPECT_EQ(dos_to_host_written("C:\\W\\piece.001"), (root / "w" / "piece.001").string());
+    EXPECT_EQ(dos_to_host("C:\\W\\piece.001"), (root / "w" / "PIECE.001").string());
+    rtl_dos_paths = &dos_names;
+    FILE *made = rtl_fopen("C:\\W\\piece.001", "wb");
+    struct stat st;
+    int found = rtl_stat_written("C:\\W\\piece.002", &st);
+    rtl_dos_paths = nullptr;
+    ASSERT_NE(made, nullptr);
+    std::fclose(made);
+    EXPECT_EQ(found, -1);
+    EXPECT_EQ(fs::file_size(root / "w" / "PIECE.001"), 3u);
+    EXPECT_EQ(fs::file_size(root / "w" / "piece.001"), 0u);
+    // Now there are two spellings: each is found as itself, a third as none.
+    EXPECT_EQ(dos_to_host("C:\\W\\Piece.001"), (root / "w" / "Piece.001").string());
+    EXPECT_EQ(dos_to_host("C:\\W\\piece.001"), (root / "w" / "piece.001").string());
 }
 
 // A directory of thousands of pieces, in lower, upper and mixed case, some

@@ -16,6 +16,7 @@ using namespace kerfa_test;
 namespace fs = std::filesystem;
 
 const std::string FOX = "The quick brown fox jumps over a lazy dog"; // 41 bytes
+const std::string CHANGED = "Input file changed during the split\n";
 
 // The inputs of every run.
 class KerfaRun : public ::testing::Test {
@@ -193,24 +194,21 @@ TEST_F(KerfaRun, PromptIsOutBeforeTheWait)
     EXPECT_EQ((std::vector<std::string>{"p.001", "p.002"}), new_files());
 }
 
-// The input shrinks while kerfa waits at the first prompt: the read finds no
-// data, and the piece stays as far as it was written.
+// The input shrinks while kerfa waits at the first prompt: the split sees
+// that it is no longer the file it sized and writes no piece.
 TEST_F(KerfaRun, InputGoneShortWhileWaiting)
 {
     std::string input = dir / "abcdefgh";
     test_process::result r = run_kerfa(dir, {"abcdefgh", "p", "100", "/P"},
                                        {{"<A><return> to abort.\n", "\n", [&] { EXPECT_EQ(0, truncate(input.c_str(), 0)); }}});
-    EXPECT_EQ(sizes(41, 3) + prompt("p.001") + "Input length = 0\n", r.out);
+    EXPECT_EQ(sizes(41, 3) + prompt("p.001") + CHANGED, r.out);
     EXPECT_EQ(20, r.status);
-    bytes full = expected_set("abcdefgh", text_bytes(FOX), "p", 16)[0].second;
-    EXPECT_EQ(bytes(full.begin(), full.begin() + 72), test_files::read_file(dir / "p.001"))
-        << "the piece should hold its header and nothing more";
+    EXPECT_FALSE(fs::exists(dir / "p.001"));
 }
 
 // The input cut short at a later prompt, after the first piece was copied
-// from it: the bytes the split had already seen are gone beneath it, and the
-// read fails as at the end of the file instead of ending the program. Small
-// and large inputs, so the cut falls inside the part already looked at.
+// from it: the split sees the change before the second piece and stops.
+// Small and large inputs.
 TEST_F(KerfaRun, InputCutShortAfterTheFirstPiece)
 {
     bytes big(3000000);
@@ -236,15 +234,12 @@ TEST_F(KerfaRun, InputCutShortAfterTheFirstPiece)
             dir, {c.input, "p", c.size, "/P"},
             {{"<A><return> to abort.\n", "\n"},
              {"<A><return> to abort.\n", "\n", [&] { EXPECT_EQ(0, truncate(input.c_str(), 0)); }}});
-        EXPECT_EQ(c.out + prompt("p.001") + prompt("p.002") + "Input length = 0\n", r.out);
+        EXPECT_EQ(c.out + prompt("p.001") + prompt("p.002") + CHANGED, r.out);
         EXPECT_EQ(20, r.status);
         auto expected = expected_set(c.input, c.data, "p", c.d);
         EXPECT_TRUE(expected[0].second == test_files::read_file(dir / "p.001"));
-        bytes second = expected[1].second;
-        EXPECT_EQ(bytes(second.begin(), second.begin() + 72), test_files::read_file(dir / "p.002"))
-            << "the second piece should hold its header and nothing more";
+        EXPECT_FALSE(fs::exists(dir / "p.002"));
         fs::remove(dir / "p.001");
-        fs::remove(dir / "p.002");
         make_input(input, c.data);
     }
     EXPECT_EQ(std::vector<std::string>{}, new_files());

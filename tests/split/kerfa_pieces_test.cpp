@@ -5,7 +5,6 @@
 #include <random>
 #include <unistd.h>
 
-#include "format/input_map.h"
 #include "tests/split/kerfa_support.h"
 
 namespace {
@@ -174,14 +173,6 @@ void check_sets()
 TEST(KerfaPieces, Sets)
 {
     check_sets();
-}
-
-// The same pieces where the input cannot be mapped: read through its stream.
-TEST(KerfaPieces, SetsReadPlainly)
-{
-    ASSERT_EQ(0, setenv(NO_MAP_SEAM, "1", 1));
-    check_sets();
-    unsetenv(NO_MAP_SEAM);
 }
 
 

@@ -42,7 +42,6 @@ head -c 2500 /dev/urandom >"$disk/$data"
 head -c 2000 /dev/urandom >"$disk/$long"
 head -c 64000000 /dev/zero >"$disk/big.bin"
 for i in $(seq -f '%03g' 0 199); do echo "file $i" >"$disk/many/f$i.txt"; done
-upper() { LC_ALL=C tr a-z A-Z <<<"$1"; }
 
 export KERFA_DRIVES="C=$disk,fixed;D=$out,fixed;J=$joined,fixed" KERFA_SCALE=1
 window_of() {
@@ -178,13 +177,13 @@ join() { # set expected-name paste source
   rm -f "$joined/$2"
 }
 join P1 "$resume" "" "$disk/$resume"
-join P2 "$(upper "$resume")" "" "$disk/$resume"
+join P2 "$resume" "" "$disk/$resume"
 join P3 "$data" "" "$disk/$data"
-join P4 "PASTED $(upper "$data")" clipboard "$disk/$data"
+join P4 "pasted $data" clipboard "$disk/$data"
 join P5 "$long" "" "$disk/$long"
 focus "$wk"
 retype "$wk" "${in_field[@]}" 'middle é.bin'
-join P6 "MIDDLE é.BIN" primary "$disk/$long"
+join P6 "middle é.bin" primary "$disk/$long"
 
 # A long message wraps within the screen: a base name whose pieces the host
 # cannot name.

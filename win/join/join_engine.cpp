@@ -40,15 +40,14 @@ int window_disk_prompt(const char *piece_name)
 int window_confirm_output(void)
 {
     struct stat st;
-    if (rtl_stat(outputname, &st) != 0 || !S_ISREG(st.st_mode))
+    if (rtl_stat_written(outputname, &st) != 0 || !S_ISREG(st.st_mode))
         return 1;
     return yes_no_box("Output file \"%s\" already exists.\nDo you want to replace it?", outputname) == IDYES;
 }
 
 int window_open_output(void)
 {
-    output = fileopen(outputname, 1);
-    if (!output) {
+    if (!output_open()) {
         show_message("Could not open output file \"%s\"\n", outputname);
         return 0;
     }
@@ -89,6 +88,7 @@ const struct join_ui window_ui = {
     window_open_output,
     window_before_block,
     window_after_unit,
+    nullptr, // a failed unit ends the join
 };
 
 } // namespace

@@ -4,7 +4,6 @@
 // name. A path is read once however many notifications arrive for it.
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "format/chunk_walk.h"
 #include "format/piece.h"
@@ -87,7 +86,7 @@ const struct file_info_record *get_piece_info(const char *path)
         info_name[0] = 0;
         return nullptr;
     }
-    if (strcasecmp(path, info_name) == 0)
+    if (std::strcmp(path, info_name) == 0)
         return &info_record;
     std::strcpy(info_name, path);
     info_record = {};
@@ -104,13 +103,13 @@ const struct file_info_record *get_piece_info(const char *path)
     // The reports wait until the file is closed: a message box lets other
     // notifications through, and with them another check.
     struct piece_look look = {};
-    FILE *input = fileopen(path, 0);
-    if (!input) {
+    struct byte_source input;
+    if (!source_open(&input, path)) {
         show_message("Could not open file '%s' for input\n", path);
     } else {
-        if (walk_chunks(input, on_chunk, &look) == WALK_NOT_PIECE)
+        if (walk_chunks(&input, on_chunk, &look) == WALK_NOT_PIECE)
             look.report = "Not a kerfa file.\n";
-        fileclose(input);
+        source_close(&input);
         if (look.report)
             show_message(look.report);
     }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/dos/dos.h"
 #include "win/shell/layout.h"
 #include "win/shell/shell.h"
 
@@ -17,7 +18,7 @@ FARPROC old_procs[RING_ROOM];
 
 namespace {
 
-constexpr DWORD FIELD_STYLE = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_UPPERCASE | ES_AUTOHSCROLL | ES_OEMCONVERT;
+constexpr DWORD FIELD_STYLE = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_OEMCONVERT;
 constexpr DWORD LIST_STYLE = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_SORT;
 constexpr DWORD DIR_STYLE = WS_CHILD | WS_VISIBLE | WS_TABSTOP | SS_LEFT;
 
@@ -32,8 +33,13 @@ struct control_row {
 
 void create_control(HWND hwnd, const struct control_row &row)
 {
+    // Where names have one case the fields deliver it; where they have two,
+    // data.bin and DATA.BIN are two files and a name is taken as typed.
+    DWORD style = row.style;
+    if (row.role == ROLE_IN_NAME || row.role == ROLE_OUT_NAME || row.role == ROLE_CHUNK)
+        style |= dos_names_have_case() ? 0 : ES_UPPERCASE;
     struct place at = control_place(row.role, unit_width(), unit_height(), (int16_t)GetSystemMetrics(SM_CXVSCROLL));
-    HWND control = CreateWindow(row.class_name, row.text, row.style, at.x, at.y, at.width, at.height, hwnd,
+    HWND control = CreateWindow(row.class_name, row.text, style, at.x, at.y, at.width, at.height, hwnd,
                                 (HMENU)row.id, GetWindowWord(hwnd, GWW_HINSTANCE), nullptr);
     if (row.id >= 0 && row.id < program_settings.ring_size)
         controls[row.id] = control;

@@ -84,6 +84,24 @@ int take_name(const struct pane_view &pane, const char *name)
     return 1;
 }
 
+// Selects the entry spelled as name, or none: the list shows every spelling
+// of a typed name, and only the one named is the file.
+void select_entry(HWND list, const char *name)
+{
+    char entry[NAME_ROOM + 2];
+    LRESULT count = SendMessage(list, LB_GETCOUNT, 0, 0L);
+    LRESULT chosen = -1;
+    for (LRESULT i = 0; i < count && chosen < 0; i++) {
+        LRESULT length = SendMessage(list, LB_GETTEXTLEN, (WPARAM)i, 0L);
+        if (length < 0 || (size_t)length >= sizeof entry)
+            continue;
+        SendMessage(list, LB_GETTEXT, (WPARAM)i, entry);
+        if (std::strcmp(entry, name) == 0)
+            chosen = i;
+    }
+    SendMessage(list, LB_SETCURSEL, (WPARAM)chosen, 0L);
+}
+
 int text_width(const char *text, int length)
 {
     return LOWORD(GetTextExtent(0, text, length));
@@ -263,8 +281,19 @@ void edit_changed(int code, int side)
             return;
         std::strcpy(target, pane.dir);
         enter_dir(pane, target);
+        // The input is the file named: found in another spelling only where
+        // it is the one, and then shown as the host spells it, which comes
+        // back here as the field's change. An output is made as typed.
+        char found[NAME_ROOM];
+        if (side == INPUT_PANE && dos_find_name(pane.name, found, sizeof found) &&
+            std::strcmp(found, pane.name) != 0) {
+            SetWindowText(pane.field, found);
+            WORD end = (WORD)std::strlen(found);
+            SendMessage(pane.field, EM_SETSEL, 0, MAKELONG(end, end));
+            return;
+        }
         fill_list(pane.list, pane.name);
-        SendMessage(pane.list, LB_SELECTSTRING, (WPARAM)-1, pane.name);
+        select_entry(pane.list, pane.name);
     }
     show_dir(pane.dir_text, pane.dir);
 }

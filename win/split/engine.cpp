@@ -82,9 +82,14 @@ int doit(const char *input_path, const char *output_base, int32_t chunk_size)
     destname = run_base;
     strip_extension(destname);
     pause_each = is_removable(destname);
-    // The chunk size is at least 1024 and a composed path at most 161
-    // characters, so every piece carries data.
-    chunksize = (int32_t)piece_data_size(chunk_size, std::strlen(filename));
+    // A host path can be long enough to leave a piece of the chunk size no
+    // room for data: refused before a piece is written, as kerfa refuses it.
+    int64_t data = piece_data_size(chunk_size, std::strlen(filename));
+    if (data < 1) {
+        show_message("Chunksize is too small\n");
+        return 0;
+    }
+    chunksize = (int32_t)data;
     cancelled = 0;
     use_local_heap();
     split_ui = &window_ui;

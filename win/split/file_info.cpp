@@ -2,7 +2,6 @@
 // file and the number of pieces a split with the present chunk size would
 // write, looked up again only when the path or the chunk size changed.
 #include <cstring>
-#include <strings.h>
 #include <sys/stat.h>
 
 #include "format/piece.h"
@@ -33,7 +32,7 @@ const struct file_info_record *get_file_info(const char *path)
 {
     if (std::strpbrk(path, "?*"))
         return nothing();
-    if (strcasecmp(path, info_name) == 0 && info_record.chunk_size == max_chunk)
+    if (std::strcmp(path, info_name) == 0 && info_record.chunk_size == max_chunk)
         return &info_record;
     struct stat status;
     if (rtl_stat(path, &status) != 0)

@@ -400,7 +400,7 @@ TEST_F(Join, ExistingOutputIsReplacedOnlyWhenAskedAndADirectoryIsNoOutput)
     EXPECT_EQ(messages(), (std::vector<std::string>{"Could not open output file \"C:\\SUB\"\n", ABORT}));
 }
 
-// Drive D: is the host's /dev, so D:\FULL takes no byte. A short join
+// Drive D: is the host's /dev, so D:\full takes no byte. A short join
 // fails when the output is closed, a longer one at the write that found
 // the disk full; either way the failure is reported and ends the join.
 TEST_F(Join, AFullDiskFailsTheJoin)
@@ -414,7 +414,7 @@ TEST_F(Join, AFullDiskFailsTheJoin)
         start();
         type_into(0, "BASE.001");
         type_into(2, "D:\\");
-        type_into(2, "FULL");
+        type_into(2, "full");
         messages();
         accept();
         EXPECT_EQ(messages(), full);
@@ -448,7 +448,8 @@ TEST_F(Join, BodyOfFourGigabytesMovesTheBarWithoutOverflow)
                        be32(0xFFFFFFFFu) + data});
     join("HUGE.001", "OUT.DAT");
     EXPECT_EQ(messages(), (std::vector<std::string>{"Unexpected End Of File - file is too short.\n", ABORT}));
-    ASSERT_EQ(progress.size(), 4u);
+    // Each whole block read is announced; the cut one is not.
+    ASSERT_EQ(progress.size(), 3u);
     for (const progress_step &step : progress) {
         EXPECT_EQ(step.message, (UINT)PROGRESS_PIECE);
         EXPECT_EQ(step.all, 32767);

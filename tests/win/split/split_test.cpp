@@ -353,9 +353,9 @@ INSTANTIATE_TEST_SUITE_P(
         busy_row{"Quit", [](HWND main) { PostMessage(main, WM_QUIT, 0, 0L); }, 1, 1}),
     [](const ::testing::TestParamInfo<busy_row> &p) { return std::string(p.param.name); });
 
-// The input shrinks while the pieces are written: the end of the file is
-// reported as such, not with a stale system error, and the window stays.
-TEST_F(Split, InputThatShrinksIsTooShort)
+// The input shrinks while the pieces are written: the split says the input
+// changed, not a stale system error, and the window stays.
+TEST_F(Split, InputThatShrinksIsAChange)
 {
     write("c/DATA.BIN", sample_bytes(100000, 3));
     bool cut = false;
@@ -370,7 +370,7 @@ TEST_F(Split, InputThatShrinksIsTooShort)
     driver_on_peek(nullptr);
     ASSERT_TRUE(cut);
     ASSERT_EQ(driver_modals().size(), 1u);
-    EXPECT_EQ(driver_modals()[0].text, "Unexpected End Of File - file is too short.");
+    EXPECT_EQ(driver_modals()[0].text, "Input file changed during the split\n");
     EXPECT_EQ(driver_running(task), 1);
 }
 

@@ -1,0 +1,119 @@
+// The one way the programs move file data: a source that reads a file or a
+// pipe into memory the caller owns, a sink that writes memory out to a file,
+// a pipe or nowhere, and the one copy loop that moves a stretch of data from
+// a reader into a sink while summing it. Data reaches a sink only from memory
+// the process owns and has summed, so a file that changes underneath can make
+// a run fail but never make it lie; nothing is mapped. Every tuning constant
+// of the data path is here.
+//
+// Source: source_open (a name) or source_attach (an open descriptor: standard
+// input), then source_read by offset; a pipe is read in turn, whatever the
+// offset says, so its reader asks strictly forward. source_close.
+//
+// Sink: sink_init once (its gathering block), then for each output
+// sink_attach (a descriptor, -1 for no output at all), sink_write for small
+// things (copied into the block), sink_space and sink_commit to fill the block
+// in place (a reader reads straight into it), sink_detach at the end (the
+// rest goes out, the descriptor is closed when the sink owns it); sink_free.
+// The hook on_block sees every byte committed or written, in order, before it
+// leaves: a sink with no output and a hook sums or hashes without writing.
+#pragma once
+
+#include <cstdint>
+
+// The most one read or one write of data moves: wide enough that a system
+// call costs little beside the copy it makes, small enough that the bytes
+// just summed are still in the processor's cache when they are written.
+inline constexpr uint32_t IO_BLOCK = 128 * 1024;
+// A sink's gathering block: the data of small pieces and every header and
+// CHKS chunk are gathered into writes of this size.
+inline constexpr uint32_t SINK_ROOM = IO_BLOCK;
+// From this size a sink_write goes out at once, with whatever is gathered,
+// in one system call and without a copy.
+inline constexpr uint32_t SINK_DIRECT = 32 * 1024;
+// The chunk walk's read-ahead: the whole of a small piece in one read; a
+// reader asking for more than it holds is read straight into its memory.
+inline constexpr uint32_t WALK_ROOM = IO_BLOCK;
+
+struct byte_source {
+    int fd;
+    int own;            // the source closes fd
+    int sequential;     // read in turn: the file cannot be read by position (a pipe)
+    uint64_t fault_at;  // the test seam's failing offset; UINT64_MAX for none
+};
+
+// Opens name for reading; 0 on failure (errno).
+int source_open(struct byte_source *source, const char *name);
+// Reads from fd, already open, which the caller keeps.
+void source_attach(struct byte_source *source, int fd);
+// Reads up to count bytes from offset into bytes, one system call (retried
+// when interrupted): the bytes read, 0 at the end, -1 on a failure (errno).
+int64_t source_read(struct byte_source *source, uint8_t *bytes, uint64_t offset, uint32_t count);
+// Reads until count bytes are had, the end is met or a read fails; the bytes
+// read. Fewer than count: *failed says whether a read failed (errno) or the
+// end came.
+uint32_t source_read_full(struct byte_source *source, uint8_t *bytes, uint64_t offset, uint32_t count, int *failed);
+// 0 when the close failed (errno); a source it does not own is left open.
+int source_close(struct byte_source *source);
+
+struct byte_sink {
+    int fd;             // -1: no output, the bytes only pass the hook
+    int own;            // sink_detach closes fd
+    uint8_t *block;     // the gathering block, SINK_ROOM bytes
+    uint32_t held;      // bytes of block waiting to go out
+    uint64_t written;   // bytes that have left since sink_attach
+    void (*on_block)(void *context, const uint8_t *bytes, uint32_t count);
+    void *context;
+};
+
+// Takes the gathering block; 0 without memory. No hook, no output.
+int sink_init(struct byte_sink *sink);
+void sink_free(struct byte_sink *sink);
+// Starts an output on fd (-1 for none); own: sink_detach closes it.
+void sink_attach(struct byte_sink *sink, int fd, int own);
+// Appends count bytes; 0 when a write failed (errno; a write that takes
+// nothing is ENOSPC).
+int sink_write(struct byte_sink *sink, const void *bytes, uint32_t count);
+// The free room at the end of the gathering block (at least 1 byte, the
+// block sent out first when it is full; null when that write failed), its
+// size in *room. Good until the next call on the sink.
+uint8_t *sink_space(struct byte_sink *sink, uint32_t *room);
+// Takes count bytes that the caller put into the last sink_space.
+int sink_commit(struct byte_sink *sink, uint32_t count);
+// Sends out what is gathered; 0 when a write failed (errno).
+int sink_flush(struct byte_sink *sink);
+// Flushes and ends the output, closing fd when the sink owns it; 0 when the
+// flush or the close failed (errno). The first failure is the one answered.
+int sink_detach(struct byte_sink *sink);
+
+// How the copy loop reads: up to count bytes into bytes, the bytes had;
+// fewer than asked ends the stretch, the reader knows why.
+typedef uint32_t (*copy_reader)(void *context, uint8_t *bytes, uint32_t count);
+
+struct copy_run {
+    copy_reader read;
+    void *context;
+    // Called for every block of block bytes (the last one shorter) before
+    // it is summed: n counts from 1 of blocks. Non-zero cancels. May be null.
+    int (*before_block)(uint32_t n, uint32_t blocks);
+    uint32_t block;
+    uint32_t blocks;
+    uint32_t *sum;      // the running sum of the bytes
+};
+
+enum copy_result {
+    COPY_DONE = 1,       // all of the stretch was moved
+    COPY_CANCELLED = 2,  // a before_block hook cancelled; the blocks before it were moved
+    COPY_SHORT = 3,      // the reader fell short; the whole blocks read before were moved
+    COPY_SINK_FAILED = 4 // a write failed (errno)
+};
+
+// Moves length bytes from the reader into the sink, read straight into the
+// sink's block, each summed before it is committed.
+int copy_summed(struct byte_sink *sink, uint64_t length, struct copy_run *run);
+
+// The test seam of the read-error tests: with KERFA_TEST_READ_ERROR_AT set to
+// a byte offset, every read of a source that reaches that offset fails there
+// as a read error (EIO). The offset in force; UINT64_MAX for none.
+inline constexpr char READ_ERROR_SEAM[] = "KERFA_TEST_READ_ERROR_AT";
+uint64_t read_fault_offset(void);
