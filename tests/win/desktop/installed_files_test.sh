@@ -5,7 +5,7 @@
 # 32-pixel picture grown without blur), the desktop entries (a file, the
 # window class, the piece type) and the piece file type
 # (update-mime-database, when installed, compiles it, and gio finds the type
-# of a piece by its magic and of a first piece's name by its glob).
+# of a piece by its magic under any name, and never of a .001 without it).
 #
 # Usage: installed_files_test.sh BUILD-DIRECTORY
 set -euo pipefail
@@ -50,20 +50,32 @@ for program in wkerfa wmendra; do
 done
 grep -qx 'MimeType=application/x-kerfa-piece;' "$share/applications/wmendra.desktop" ||
   fail "wmendra.desktop does not name the piece type"
+# wkerfa takes any file, so it claims no type: a desktop offers it under
+# "Open with" without making it the default for any of them.
+! grep -q '^MimeType=' "$share/applications/wkerfa.desktop" || fail "wkerfa.desktop claims file types"
+for program in wkerfa wmendra; do
+  grep -q '^Keywords=..*;$' "$share/applications/$program.desktop" || fail "$program.desktop has no Keywords"
+done
 
 xml="$share/mime/packages/kerfa-piece.xml"
 [ -f "$xml" ] || fail "no $xml"
 if command -v update-mime-database >/dev/null && [ -f "$xml" ]; then
   update-mime-database "$share/mime" 2>/dev/null || fail "update-mime-database"
-  grep -q '^50:application/x-kerfa-piece:\*\.001$' "$share/mime/globs2" || fail "no *.001 glob in $(cat "$share/mime/globs2")"
-  # A desktop finds the type by the magic under any name, and by the glob.
+  ! grep -q 'kerfa-piece' "$share/mime/globs2" || fail "a glob claims pieces by name: $(cat "$share/mime/globs2")"
+  # The magic decides, under any name; a .001 without it is no piece.
   if command -v gio >/dev/null; then
     printf 'FORM\0\0\0\100KRFAINFO' >"$prefix/piece.bin"
-    printf 'plain text' >"$prefix/disk.001"
-    for file in piece.bin disk.001; do
+    printf 'FORM\0\0\0\100KRFAINFO' >"$prefix/disk.001"
+    head -c 4096 /dev/urandom >"$prefix/random.001"
+    head -c 4096 /dev/urandom >"$prefix/movie.avi.001"
+    printf 'FORM\0\0\0\100AIFF' >"$prefix/sound.001"
+    for file in piece.bin disk.001 random.001 movie.avi.001 sound.001; do
       type="$(XDG_DATA_HOME="$share" XDG_DATA_DIRS="$share:/usr/share" \
               gio info -a standard::content-type "$prefix/$file" 2>/dev/null | sed -n 's/.*content-type: //p')"
-      [ "$type" = application/x-kerfa-piece ] || fail "$file is taken for '$type'"
+      case $file in
+        piece.bin | disk.001) [ "$type" = application/x-kerfa-piece ] || fail "$file is taken for '$type'" ;;
+        *) [ "$type" != application/x-kerfa-piece ] && [ -n "$type" ] || fail "$file is taken for '$type'" ;;
+      esac
     done
   fi
 fi
