@@ -16,8 +16,10 @@ struct kerfa_menu {
         {about_text, 4, MF_STRING, nullptr},
         {nullptr, 0, 0, nullptr},
     };
-    // Without a first entry the popup begins at Exit.
-    static constexpr const MENUITEMDEF *file_items = first_text ? all_items : all_items + 1;
+    // Without a first entry (command 0) the popup begins at Exit. The
+    // command tells, since a template's array argument is never null to the
+    // compiler.
+    static constexpr const MENUITEMDEF *file_items = first_command != 0 ? all_items : all_items + 1;
     static constexpr MENUITEMDEF bar[] = {
         {"&File", 0, MF_POPUP, file_items},
         {nullptr, 0, 0, nullptr},
