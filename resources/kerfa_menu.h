@@ -16,8 +16,11 @@ struct kerfa_menu {
         {about_text, 4, MF_STRING, nullptr},
         {nullptr, 0, 0, nullptr},
     };
-    // Without a first entry the popup begins at Exit.
-    static constexpr const MENUITEMDEF *file_items = first_text ? all_items : all_items + 1;
+    // Without a first entry the popup begins at Exit. (Asked through a
+    // function: a template argument's own address tested for null draws a
+    // compiler warning wherever it is given.)
+    static constexpr bool given(const char *text) { return text != nullptr; }
+    static constexpr const MENUITEMDEF *file_items = given(first_text) ? all_items : all_items + 1;
     static constexpr MENUITEMDEF bar[] = {
         {"&File", 0, MF_POPUP, file_items},
         {nullptr, 0, 0, nullptr},
