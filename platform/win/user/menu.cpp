@@ -363,26 +363,52 @@ void DrawMenuBar(HWND hwnd)
     invalidate_frame(window_of(hwnd));
 }
 
-BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags)
+namespace {
+
+// The item of menu (or of one of its popups) that id names by command, or by
+// position in menu itself with MF_BYPOSITION; null for none.
+Item *find_item(HMENU menu, UINT id, UINT flags)
 {
     Menu *m = menu_of(menu);
     if (!m)
-        return -1;
+        return nullptr;
     for (size_t i = 0; i < m->items.size(); i++) {
         Item &it = m->items[i];
-        bool hit = (flags & MF_BYPOSITION) ? i == id : it.id == id && !(it.flags & MF_POPUP);
-        if (hit) {
-            UINT old = it.flags & (MF_GRAYED | MF_DISABLED);
-            it.flags = (it.flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
-            return (BOOL)old;
-        }
-        if (it.popup && !(flags & MF_BYPOSITION)) {
-            BOOL r = EnableMenuItem(it.popup, id, flags);
-            if (r != -1)
-                return r;
-        }
+        if ((flags & MF_BYPOSITION) ? i == id : it.id == id && !(it.flags & MF_POPUP))
+            return &it;
+        if (it.popup && !(flags & MF_BYPOSITION))
+            if (Item *inner = find_item(it.popup, id, flags))
+                return inner;
     }
-    return -1;
+    return nullptr;
+}
+
+} // namespace
+
+DWORD CheckMenuItem(HMENU menu, UINT id, UINT flags)
+{
+    Item *it = find_item(menu, id, flags);
+    if (!it)
+        return (DWORD)-1;
+    DWORD old = it->flags & MF_CHECKED;
+    it->flags = (it->flags & ~(UINT)MF_CHECKED) | (flags & MF_CHECKED);
+    return old;
+}
+
+UINT GetMenuState(HMENU menu, UINT id, UINT flags)
+{
+    Item *it = find_item(menu, id, flags);
+    return it ? it->flags : (UINT)-1;
+}
+
+BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags)
+{
+    Item *it = find_item(menu, id, flags);
+    if (!it)
+        return -1;
+    UINT old = it->flags & (MF_GRAYED | MF_DISABLED);
+    it->flags = (it->flags & ~(UINT)(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
+    return (BOOL)old;
 }
 
 int menu_bar_height(const Window *w)
@@ -629,6 +655,12 @@ LRESULT menu_popup_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         text.left = item_pad();
         text.right = (int16_t)(rc.right - item_pad() / 2);
         size_t tab = it.text.find('\t');
+        if (it.flags & MF_CHECKED) {
+            // The check mark stands in the item's left margin.
+            RECT mark = cell;
+            mark.right = (int16_t)item_pad();
+            DrawText(hdc, "\xE2\x9C\x93", -1, &mark, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        }
         DrawText(hdc, it.text.c_str(), (int)std::min(tab, it.text.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
         if (tab != std::string::npos)
             DrawText(hdc, it.text.c_str() + tab + 1, -1, &text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
