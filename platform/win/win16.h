@@ -746,6 +746,10 @@ void PostQuitMessage(int exit_code);
 void WaitMessage(void);
 DWORD GetMessageTime(void);
 DWORD GetTickCount(void);
+// A WM_TIMER to hwnd every elapse milliseconds (the procedure argument is
+// not supported: pass 0); the same id again restarts it. Answers id.
+UINT SetTimer(HWND hwnd, UINT id, UINT elapse, FARPROC timer_proc);
+BOOL KillTimer(HWND hwnd, UINT id);
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Messages whose lParam is a pointer: the procedure gets a token for it.

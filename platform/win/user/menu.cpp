@@ -94,7 +94,9 @@ HMENU build(const MENUITEMDEF *items)
 }
 
 
-char mnemonic(const std::string &text)
+} // namespace
+
+char text_mnemonic(const std::string &text)
 {
     for (size_t i = 0; i + 1 < text.size(); i++) {
         if (text[i] == '&') {
@@ -107,6 +109,8 @@ char mnemonic(const std::string &text)
     }
     return 0;
 }
+
+namespace {
 
 int text_width(const std::string &text)
 {
@@ -481,7 +485,7 @@ bool menu_key(Window *w, UINT vk, bool)
     }
     char c = (char)std::toupper((int)vk);
     for (int i = 0; i < (int)m->items.size(); i++)
-        if (mnemonic(m->items[i].text) == c) {
+        if (text_mnemonic(m->items[i].text) == c) {
             open_from_keyboard(w->handle, i);
             return true;
         }
@@ -528,7 +532,7 @@ bool menu_route_bar_key(UINT vk)
     }
     char c = (char)std::toupper((int)vk);
     for (int i = 0; i < n; i++)
-        if (mnemonic(m->items[i].text) == c) {
+        if (text_mnemonic(m->items[i].text) == c) {
             open_from_keyboard(bar_owner, i);
             return true;
         }
@@ -580,7 +584,7 @@ bool menu_route_key(UINT vk)
     }
     char c = (char)std::toupper((int)vk);
     for (int i = 0; i < (int)m->items.size(); i++)
-        if (mnemonic(m->items[i].text) == c) {
+        if (text_mnemonic(m->items[i].text) == c) {
             choose(i);
             return true;
         }
