@@ -33,6 +33,8 @@ int open_ended = 0;
 uint64_t written = 0;
 int warned = 0;
 int cancelled_run = 0;
+int keep_time = 0;
+int output_descriptor = -1;
 int set_known = 0;
 int place_lost = 0;
 int units_failed = 0;
@@ -229,7 +231,7 @@ int names_a_piece(const char *name)
 int open_run_output(struct byte_source *input)
 {
     struct stat piece, st;
-    if (outputname && fstat(input->fd, &piece) == 0 && rtl_stat(outputname, &st) == 0 &&
+    if (outputname && output_descriptor < 0 && fstat(input->fd, &piece) == 0 && rtl_stat(outputname, &st) == 0 &&
         piece.st_dev == st.st_dev && piece.st_ino == st.st_ino)
         return refuse_output();
     if (!join_ui->open_output())
@@ -266,7 +268,7 @@ int join_run(const struct join_ui *ui, const char *base)
     }
     filename[0] = 0;
     // Opening it would truncate the data about to be joined.
-    if (outputname && names_a_piece(outputname)) {
+    if (outputname && output_descriptor < 0 && names_a_piece(outputname)) {
         refuse_output();
         std::free(filename);
         filename = nullptr;

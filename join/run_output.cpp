@@ -150,6 +150,12 @@ int output_prepare(void)
 
 int output_open(void)
 {
+    // Standard output, handed over by the program, is written as it comes.
+    if (output_descriptor >= 0) {
+        sink_attach(&output_sink, output_descriptor, 0);
+        output = &output_sink;
+        return 1;
+    }
     struct stat st;
     int exists = rtl_stat(outputname, &st) == 0;
     int fd = -1;
@@ -181,15 +187,19 @@ int output_finish(int complete)
 {
     int done = 1;
     if (output) {
-        int file = output->fd >= 0;
+        int file = output->fd >= 0 && output_descriptor < 0;
         done = sink_detach(output);
         output = nullptr;
         if (!done)
             join_ui->report("Output error: %s\n", std::strerror(errno));
         // Only a whole file this join wrote gets the bits: a cancelled join
         // is no whole file.
-        if (done && complete && file)
-            setbits(temp_name ? temp_name : outputname, bits, secs);
+        if (done && complete && file) {
+            const char *name = temp_name ? temp_name : outputname;
+            if (keep_time)
+                settime(name, secs);
+            setbits(name, bits, secs);
+        }
         if (temp_name && !end_temp(done && complete)) {
             join_ui->report("Output error: %s\n", std::strerror(errno));
             done = 0;

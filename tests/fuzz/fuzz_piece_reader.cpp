@@ -2,9 +2,12 @@
 // pieces of a set, cut apart at SEPARATOR (up to four pieces, written as
 // base.001, base.002, ...). The console joiner joins them with standard input
 // at its end, once into an output named on the command line and once with the
-// name to come from the first piece; the window joiner's engine joins them
-// from the chosen piece base.002 into an output that exists already; and the
-// window joiner's piece check looks at the first and the second piece. Any
+// name to come from the first piece, then tests and lists them (mendra --test,
+// --list); the window joiner's engine joins them
+// from the chosen piece base.002 into an output that exists already, and tests
+// the set from it (its result box formatted); and the
+// window joiner's piece check looks at the first and the second piece; and
+// each file is read as a recovery file, with and without its check. Any
 // crash, hang or leak is a fault.
 #include <unistd.h>
 
@@ -14,7 +17,9 @@
 #include <cstring>
 #include <string>
 
+#include "format/byte_io.h"
 #include "format/piece.h"
+#include "format/recovery.h"
 #include "format/stuff.h"
 #include "join/mendra.h"
 #include "join/piece_reader.h"
@@ -100,12 +105,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // Every run starts without an output file.
         unlink("joined");
     }
+    // The test reads on past every failed piece; the listing reads headers only.
+    test_units(0);
+    list_units(0);
     free_buffers();
     // The window joiner asks before it replaces an existing output.
     if (FILE *old = std::fopen("joined", "wb"))
         std::fclose(old);
     join_file("base.002", "joined");
     unlink("joined");
+    test_file("base.002", "");
     for (const char *chosen : {"base.001", "base.002"}) {
         info_name[0] = 0;
         get_piece_info(chosen);
@@ -113,6 +122,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     char name[16];
     for (int number = 1; number <= pieces; number++) {
         piece_file(number, name);
+        for (int check = 0; check < 2; check++) {
+            struct byte_source input;
+            if (source_open(&input, name)) {
+                struct recovery_file file;
+                read_recovery(&input, check, &file);
+                recovery_file_free(&file);
+                source_close(&input);
+            }
+        }
         unlink(name);
     }
     return 0;
