@@ -299,9 +299,14 @@ TEST_F(JoinTest, KeepTime)
         args.push_back("out");
         EXPECT_EQ(mendra(args).status, r.status);
         struct stat st;
-        ASSERT_EQ(stat(path("out").c_str(), &st), 0);
-        EXPECT_EQ(st.st_mtime == (time_t)stamp, r.stamped);
-        chmod(path("out").c_str(), 0644);
+        // A failed join leaves no file to stamp.
+        if (r.status == 20) {
+            EXPECT_FALSE(exists("out"));
+        } else {
+            ASSERT_EQ(stat(path("out").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mtime == (time_t)stamp, r.stamped);
+            chmod(path("out").c_str(), 0644);
+        }
         for (size_t i = 0; i < r.pieces.size(); i++)
             std::filesystem::remove(path("base.00" + std::to_string(i + 1)));
     }
