@@ -168,8 +168,10 @@ for joiner in mendra wmendra; do
         attacked term "$mendra" P OUT.BIN
         [ "$(cat "$work/run/OUT.BIN")" = old ] || fail "the old file changed"
     else
+        # The driver's threads may take the signal while the join goes on
+        # to its end: then the output is whole, else there is none.
         attacked term "$wmendra" "$work/run" P.001 OUT.BIN
-        [ ! -e "$work/run/OUT.BIN" ] || fail "an output was left"
+        [ ! -e "$work/run/OUT.BIN" ] || joined_is_the_original OUT.BIN
     fi
     expected_signal=
     [ "$status" = 143 ] || fail "status $status, not the end by SIGTERM"
