@@ -165,7 +165,8 @@ void print_list(const struct set_listing *listing)
         }
         std::printf("\nTotal size: %llu bytes\n", (unsigned long long)listing->total_size);
         if (listing->piece_count)
-            std::printf("Pieces: %lu\n", (unsigned long)listing->piece_count);
+            std::printf("Pieces: %lu%s\n", (unsigned long)listing->piece_count,
+                        listing->end_found ? ", ended before that by an end marker" : "");
         else
             std::printf("Pieces: open-ended, %s\n", listing->end_found ? "ended by an end marker" : "no end marker found");
         std::printf("Time stamp: %s\n", stamp);
