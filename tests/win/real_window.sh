@@ -10,6 +10,7 @@ wait_until() { # description command...
   shift
   for _ in $(seq 1200); do "$@" && return 0; sleep 0.1; done
   fail "waited in vain for $what"
+  return 1
 }
 
 # Starts Xvfb on a display number nobody uses (it writes the one it took to
