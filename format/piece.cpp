@@ -24,6 +24,18 @@ uint8_t *put_number(uint8_t *p, uint32_t value)
     return p + 4;
 }
 
+// A 64-bit number as two big-endian words, the high one first.
+void put_wide(uint8_t *p, uint64_t value)
+{
+    putlong(p, (uint32_t)(value >> 32));
+    putlong(p + 4, (uint32_t)value);
+}
+
+uint64_t get_wide(const uint8_t *p)
+{
+    return (uint64_t)getlong(p) << 32 | getlong(p + 4);
+}
+
 // A chunk's id and length; its data follows.
 uint8_t *put_chunk_header(uint8_t *p, const char *id, uint32_t length)
 {
@@ -49,15 +61,16 @@ int piece_name(char *out, size_t room, const char *base, uint32_t number)
     return length >= 0 && (size_t)length < room;
 }
 
-uint32_t header_length(uint32_t name_length)
+uint32_t header_length(uint32_t name_length, int wide)
 {
-    return HEADER_FIXED + name_length + (name_length & 1);
+    return HEADER_FIXED + (wide ? INFO_WIDE_EXTRA : 0) + name_length + (name_length & 1);
 }
 
-int64_t piece_data_size(int64_t piece_size, size_t name_length)
+int64_t piece_data_size(int64_t piece_size, size_t name_length, int wide)
 {
     int64_t even = piece_size & ~(int64_t)1;
-    return even - (int64_t)PIECE_OVERHEAD - (int64_t)name_length - (int64_t)(name_length & 1);
+    return even - (int64_t)PIECE_OVERHEAD - (wide ? (int64_t)INFO_WIDE_EXTRA : 0) - (int64_t)name_length -
+           (int64_t)(name_length & 1);
 }
 
 uint32_t piece_count(uint64_t total_size, uint32_t data)
@@ -71,20 +84,27 @@ uint32_t piece_count(uint64_t total_size, uint32_t data)
 uint32_t compose_header(uint8_t *out, const struct piece_info *info, const char *name, uint32_t name_length,
                         uint32_t data_length)
 {
-    uint32_t length = header_length(name_length);
+    int wide = info->version >= INFO_VERSION_WIDE;
+    uint32_t length = header_length(name_length, wide);
+    uint32_t info_length = wide ? INFO_WIDE_LENGTH : INFO_LENGTH;
     // The FORM length of every writer: the header after the length field and
     // the data, less the 4 + pB that the walk of every reader expects.
     uint8_t *p = put_chunk_header(out, ID_FORM, length + data_length);
     p = put_id(p, ID_KRFA);
-    p = put_chunk_header(p, ID_INFO, INFO_LENGTH);
-    putlong(p + INFO_TOTAL_SIZE, (uint32_t)info->total_size);
+    p = put_chunk_header(p, ID_INFO, info_length);
+    putlong(p + INFO_TOTAL_SIZE, wide ? 0 : (uint32_t)info->total_size);
     putlong(p + INFO_PIECE_COUNT, info->count);
-    putlong(p + INFO_DATA_POSITION, (uint32_t)info->data_position);
+    putlong(p + INFO_DATA_POSITION, wide ? 0 : (uint32_t)info->data_position);
     putlong(p + INFO_UNIT_NUMBER, info->unit);
     putlong(p + INFO_TIME_STAMP, info->time_stamp);
     putlong(p + INFO_PROTECTION, info->bits);
     putlong(p + INFO_COMPRESSION, info->compression);
-    p = put_chunk_header(p + INFO_LENGTH, ID_NAME, name_length);
+    if (wide) {
+        putlong(p + INFO_VERSION, INFO_VERSION_WIDE);
+        put_wide(p + INFO_WIDE_TOTAL_SIZE, info->total_size);
+        put_wide(p + INFO_WIDE_DATA_POSITION, info->data_position);
+    }
+    p = put_chunk_header(p + info_length, ID_NAME, name_length);
     std::memcpy(p, name, name_length);
     p += name_length;
     if (name_length & 1)
@@ -107,8 +127,9 @@ int read_info(struct walk *w, struct piece_info *info)
 {
     if (w->length < INFO_LENGTH)
         return INFO_TOO_SHORT;
-    uint8_t data[INFO_LENGTH];
-    if (chunk_read(w, data, INFO_LENGTH) != INFO_LENGTH)
+    uint8_t data[INFO_WIDE_LENGTH];
+    uint32_t length = w->length < INFO_WIDE_LENGTH ? w->length : INFO_WIDE_LENGTH;
+    if (chunk_read(w, data, length) != length)
         return 0;
     info->total_size = getlong(data + INFO_TOTAL_SIZE);
     info->count = getlong(data + INFO_PIECE_COUNT);
@@ -117,6 +138,15 @@ int read_info(struct walk *w, struct piece_info *info)
     info->time_stamp = getlong(data + INFO_TIME_STAMP);
     info->bits = getlong(data + INFO_PROTECTION);
     info->compression = getlong(data + INFO_COMPRESSION);
+    // A writer of the seven fields may pad its INFO with anything: only the
+    // whole version 1 counts as one.
+    info->version = 0;
+    uint32_t version = getlong(data + INFO_VERSION);
+    if (length == INFO_WIDE_LENGTH && version >= INFO_VERSION_WIDE && version <= INFO_VERSION_MOST) {
+        info->version = version;
+        info->total_size = get_wide(data + INFO_WIDE_TOTAL_SIZE);
+        info->data_position = get_wide(data + INFO_WIDE_DATA_POSITION);
+    }
     return 1;
 }
 

@@ -30,7 +30,12 @@ inline constexpr uint32_t CHKS_LENGTH = 4;
 // The CHKS chunk: its id, its length and the sum.
 inline constexpr uint32_t TAILER_LENGTH = 12;
 
-// Offsets of the INFO fields within the INFO data.
+// Offsets of the INFO fields within the INFO data. The first seven are every
+// reader's; a set that needs more (a total size or data position of 4 GiB or
+// more, or one not known in advance) carries a longer INFO chunk, whose
+// further fields the readers that know only seven skip. Its version word
+// says which fields follow it, so that a later version adds its own behind
+// these the same way.
 enum info_field {
     INFO_TOTAL_SIZE = 0,
     INFO_PIECE_COUNT = 4,
@@ -39,7 +44,17 @@ enum info_field {
     INFO_TIME_STAMP = 16,
     INFO_PROTECTION = 20,
     INFO_COMPRESSION = 24,
+    INFO_VERSION = 28,             // 1: the two 64-bit fields below follow
+    INFO_WIDE_TOTAL_SIZE = 32,     // high word first, 0 when not known
+    INFO_WIDE_DATA_POSITION = 40,  // high word first
 };
+// The INFO data of version 1, and what it adds to a piece.
+inline constexpr uint32_t INFO_WIDE_LENGTH = 48;
+inline constexpr uint32_t INFO_WIDE_EXTRA = INFO_WIDE_LENGTH - INFO_LENGTH;
+inline constexpr uint32_t INFO_VERSION_WIDE = 1;
+// A version word beyond this is no version of this layout but the bytes of
+// some other writer, or of a damaged piece.
+inline constexpr uint32_t INFO_VERSION_MOST = 255;
 
 // What an INFO chunk says, its fields as the readers use them.
 struct piece_info {
@@ -50,7 +65,18 @@ struct piece_info {
     uint32_t time_stamp;    // seconds since 1970, the source's modification time
     uint32_t bits;          // protection bits: 4 denies writing, 8 reading
     uint32_t compression;   // 0: the data is stored as it is
+    // 0: the seven fields alone. INFO_VERSION_WIDE: the sizes are the 64-bit
+    // fields, and the 32-bit total size and data position hold 0 ("not
+    // given"), which every reader that knows only those takes as unknown.
+    uint32_t version;
 };
+
+// Non-zero when a set of size bytes needs the longer INFO: its size or
+// a data position does not fit 32 bits.
+inline int needs_wide_info(uint64_t size)
+{
+    return size > UINT32_MAX;
+}
 
 // Room for the suffix a piece name adds: a point, up to ten digits, the zero.
 inline constexpr uint32_t PIECE_SUFFIX_ROOM = 12;
@@ -76,22 +102,23 @@ inline int same_id(const uint8_t *bytes, const char *id)
 // ---- Writing ----------------------------------------------------------------
 
 // The header of a piece whose stored name is name_length bytes long: from
-// "FORM" up to and including the BODY length, 64 + L + pL bytes.
-uint32_t header_length(uint32_t name_length);
+// "FORM" up to and including the BODY length, 64 + L + pL bytes, and 20 more
+// with the longer INFO (wide non-zero).
+uint32_t header_length(uint32_t name_length, int wide);
 
 // D, the data bytes of every piece but the last of a set cut into pieces of
 // at most piece_size bytes with a stored name of name_length bytes: the size
 // with its lowest bit cleared, less the header and CHKS bytes. Below 1 means
 // too small.
-int64_t piece_data_size(int64_t piece_size, size_t name_length);
+int64_t piece_data_size(int64_t piece_size, size_t name_length, int wide);
 
 // The pieces of a set of total_size bytes, data bytes each; 0 for an empty
 // set or a count beyond 32 bits.
 uint32_t piece_count(uint64_t total_size, uint32_t data);
 
 // Composes the header of one piece into out (room for header_length bytes):
-// the fields of info, the stored name and the length of the data that
-// follows. Answers the header's length.
+// the fields of info (the longer INFO when its version says so), the stored
+// name and the length of the data that follows. Answers the header's length.
 uint32_t compose_header(uint8_t *out, const struct piece_info *info, const char *name, uint32_t name_length,
                         uint32_t data_length);
 
@@ -102,9 +129,10 @@ uint32_t compose_tailer(uint8_t *out, uint32_t checksum, int odd);
 
 // ---- Reading ----------------------------------------------------------------
 
-// Reads the current chunk of the walk as INFO: its fields into *info. 1 on
-// success; INFO_TOO_SHORT when the chunk is shorter than the seven fields
-// (nothing read); 0 when the piece ended inside it (the walk's fault says so).
+// Reads the current chunk of the walk as INFO: its fields into *info, the
+// sizes from the 64-bit fields where the chunk carries them. 1 on success;
+// INFO_TOO_SHORT when the chunk is shorter than the seven fields (nothing
+// read); 0 when the piece ended inside it (the walk's fault says so).
 enum { INFO_TOO_SHORT = 2 };
 int read_info(struct walk *w, struct piece_info *info);
 

@@ -104,7 +104,7 @@ int main(int argc, char **argv)
     int32_t size;
     if (!read_size(argv[3], &size))
         return 20;
-    int64_t data = piece_data_size(size, std::strlen(filename));
+    int64_t data = piece_data_size(size, std::strlen(filename), 0);
     if (data < 1) {
         std::printf("Chunksize is too small\n");
         print_usage();

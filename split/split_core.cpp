@@ -35,8 +35,6 @@ int64_t FindFileSize(const char *name)
     // A pipe or a device has no size to cut by: its status says 0, or anything.
     if (!S_ISREG(st.st_mode))
         return -5;
-    if ((uint64_t)st.st_size > 0xFFFFFFFFu)
-        return -4;
     return (int64_t)st.st_size;
 }
 
@@ -196,11 +194,12 @@ int write_piece(uint32_t unit, uint32_t length, uint32_t bits)
         return 0;
     uint32_t checksum = 0;
     int ok = 1;
-    if (!write_header(&piece, fh.total_size, fh.count, length, unit * fh.chunk_data, unit, filename, bits)) {
+    uint64_t position = (uint64_t)unit * fh.chunk_data;
+    if (!write_header(&piece, fh.total_size, fh.count, length, position, unit, filename, bits)) {
         report_output_error();
         ok = 0;
     }
-    ok = ok && copy_data(&piece, (uint64_t)unit * fh.chunk_data, length, &checksum);
+    ok = ok && copy_data(&piece, position, length, &checksum);
     if (ok && !write_tailer(&piece, checksum, length & 1)) {
         report_output_error();
         ok = 0;
@@ -214,8 +213,8 @@ int write_piece(uint32_t unit, uint32_t length, uint32_t bits)
 
 } // namespace
 
-uint32_t write_header(struct piece_file *piece, uint32_t total_size, uint32_t count, uint32_t data_length,
-                      uint32_t data_position, uint32_t unit, const char *name, uint32_t bits)
+uint32_t write_header(struct piece_file *piece, uint64_t total_size, uint32_t count, uint32_t data_length,
+                      uint64_t data_position, uint32_t unit, const char *name, uint32_t bits)
 {
     struct piece_info info = {};
     info.total_size = total_size;
@@ -224,6 +223,7 @@ uint32_t write_header(struct piece_file *piece, uint32_t total_size, uint32_t co
     info.unit = unit;
     info.time_stamp = (uint32_t)st.st_mtime;
     info.bits = bits;
+    info.version = fh.wide ? INFO_VERSION_WIDE : 0;
     uint32_t length = compose_header(filebuffer, &info, name, (uint32_t)std::strlen(name), data_length);
     return (uint32_t)sink_write(piece->sink, filebuffer, length);
 }
@@ -261,8 +261,8 @@ int do_the_kerfa(void)
             result = 0;
             break;
         }
-        uint32_t left = fh.total_size - unit * fh.chunk_data;
-        uint32_t length = left < fh.chunk_data ? left : fh.chunk_data;
+        uint64_t left = fh.total_size - (uint64_t)unit * fh.chunk_data;
+        uint32_t length = left < fh.chunk_data ? (uint32_t)left : fh.chunk_data;
         if (!write_piece(unit, length, bits)) {
             result = 0;
             break;
@@ -287,13 +287,25 @@ int doit(void)
     case -1: setup_failure(split_ui->not_found_text); return 0;
     case -2: setup_failure("File is a directory\n"); return 0;
     case -3: setup_failure("File is not readable\n"); return 0;
-    case -4: setup_failure("File is too large\n"); return 0;
     case -5: setup_failure("File is not a regular file\n"); return 0;
     default: break;
     }
-    fh.total_size = (uint32_t)size;
-    fh.chunk_data = (uint32_t)chunksize;
+    fh.total_size = (uint64_t)size;
+    // A set of 4 GiB or more carries the longer INFO, which takes its bytes
+    // from the data of each piece: the pieces stay within the size asked for.
+    fh.wide = needs_wide_info(fh.total_size);
+    int64_t data = (int64_t)chunksize - (fh.wide ? (int64_t)INFO_WIDE_EXTRA : 0);
+    if (data < 1) {
+        setup_failure("Chunksize is too small\n");
+        return 0;
+    }
+    fh.chunk_data = (uint32_t)data;
     fh.count = piece_count(fh.total_size, fh.chunk_data);
+    // The pieces count in 32 bits.
+    if (fh.count == 0 && fh.total_size > 0) {
+        setup_failure("File is too large\n");
+        return 0;
+    }
     // The last piece has the longest name; refused before any piece exists.
     if (long limit = fh.count ? piece_name_too_long(destname, fh.count) : 0) {
         split_ui->report(PIECE_NAME_TOO_LONG_TEXT, destname, (unsigned long)fh.count, limit);
@@ -312,7 +324,7 @@ int doit(void)
     }
     // The buffer must hold a piece's header, however small D is; the 12 bytes
     // of the CHKS chunk then fit as well.
-    uint32_t header = header_length((uint32_t)std::strlen(filename));
+    uint32_t header = header_length((uint32_t)std::strlen(filename), fh.wide);
     uint32_t wanted = fh.chunk_data > header ? fh.chunk_data : header;
     if (!get_buffers(wanted) || buffer_capacity() < header) {
         setup_failure("Not enough memory to allocate buffers\n");

@@ -47,17 +47,18 @@ extern int pause_each;
 extern char *outname;         // name of the piece being written
 extern struct stat st;        // the input's status, from FindFileSize
 
-// The totals of a split: total size, D and the piece count, all unsigned 32-bit.
+// The totals of a split: total size, D and the piece count (32 bits, as the
+// pieces count), and whether the pieces carry the longer INFO.
 struct split_totals {
-    uint32_t total_size;
+    uint64_t total_size;
     uint32_t chunk_data;
     uint32_t count;
+    int wide;
 };
 extern struct split_totals fh;
 
 // The file size, or -1 (no status), -2 (a directory), -3 (not readable),
-// -4 (4 GiB or more, which the format cannot describe) or -5 (not a regular
-// file: a pipe, a device, a socket). Fills st.
+// -5 (not a regular file: a pipe, a device, a socket). Fills st.
 int64_t FindFileSize(const char *name);
 
 // Sizes the split of filename into destname pieces of chunksize data bytes,
@@ -72,8 +73,8 @@ struct piece_file;
 // Composes the 64 + L + pL header bytes in the transfer buffer and hands them
 // to the piece, where they wait to go out with its first data; 1 on
 // success, 0 on a failure (errno).
-uint32_t write_header(struct piece_file *piece, uint32_t total_size, uint32_t count, uint32_t data_length,
-                      uint32_t data_position, uint32_t unit, const char *name, uint32_t bits);
+uint32_t write_header(struct piece_file *piece, uint64_t total_size, uint32_t count, uint32_t data_length,
+                      uint64_t data_position, uint32_t unit, const char *name, uint32_t bits);
 // Hands the zero pad byte when the data length is odd and the CHKS chunk to
 // the piece; 1 on success, 0 on a failure (errno).
 uint32_t write_tailer(struct piece_file *piece, uint32_t checksum, int odd);

@@ -44,9 +44,10 @@ int read_chunks(struct walk *w, void *context)
 // A whole piece from the writer: header, data, tailer.
 bytes compose_piece(const struct piece_info &info, const std::string &name, const std::string &data)
 {
-    bytes out(header_length((uint32_t)name.size()) + data.size() + 1 + TAILER_LENGTH);
+    int wide = info.version != 0;
+    bytes out(header_length((uint32_t)name.size(), wide) + data.size() + 1 + TAILER_LENGTH);
     uint32_t at = compose_header(out.data(), &info, name.data(), (uint32_t)name.size(), (uint32_t)data.size());
-    EXPECT_EQ(at, header_length((uint32_t)name.size()));
+    EXPECT_EQ(at, header_length((uint32_t)name.size(), wide));
     std::copy(data.begin(), data.end(), out.begin() + at);
     at += (uint32_t)data.size();
     at += compose_tailer(out.data() + at, sumof(reinterpret_cast<const uint8_t *>(data.data()), (uint32_t)data.size()),
@@ -69,7 +70,7 @@ read_back walk_bytes(const bytes &piece)
 
 TEST(PieceLayout, WrittenFieldsReadBack)
 {
-    struct piece_info info = {41, 3, 32, 2, 0x2F5A3C1E, 4, 0};
+    struct piece_info info = {41, 3, 32, 2, 0x2F5A3C1E, 4, 0, 0};
     for (const char *name : {"abcdefgh", "abcdefg"}) {
         for (const std::string data : {"", "x", " lazy dog"}) {
             bytes piece = compose_piece(info, name, data);
@@ -87,6 +88,50 @@ TEST(PieceLayout, WrittenFieldsReadBack)
             EXPECT_EQ(back.name_result, STORED_NAME_TAKEN);
             EXPECT_EQ(back.leaf, name);
         }
+    }
+}
+
+// From 4 GiB on the sizes go in the longer INFO; the first 28 bytes, all a
+// reader of the seven fields sees, hold 0 for both, "not given".
+TEST(PieceLayout, WideSizesReadBack)
+{
+    struct piece_info info = {(6ull << 30) + 1, 7, 5ull << 30, 5, 77, 0, 0, INFO_VERSION_WIDE};
+    bytes piece = compose_piece(info, "big.img", "odd");
+    EXPECT_EQ(piece.size(), PIECE_OVERHEAD + INFO_WIDE_EXTRA + 7 + 1 + 3 + 1);
+    read_back back = walk_bytes(piece);
+    EXPECT_EQ(back.ids, (std::vector<std::string>{"INFO", "NAME", "BODY", "CHKS"}));
+    EXPECT_EQ(back.info.version, INFO_VERSION_WIDE);
+    EXPECT_EQ(back.info.total_size, (6ull << 30) + 1);
+    EXPECT_EQ(back.info.data_position, 5ull << 30);
+    EXPECT_EQ(back.info.count, 7u);
+    EXPECT_EQ(back.info.unit, 5u);
+    EXPECT_EQ(back.leaf, "big.img");
+    const uint8_t *seven = piece.data() + 20;
+    EXPECT_EQ(getlong(seven - 4), INFO_WIDE_LENGTH);
+    EXPECT_EQ(getlong(seven + INFO_TOTAL_SIZE), 0u);
+    EXPECT_EQ(getlong(seven + INFO_DATA_POSITION), 0u);
+    EXPECT_EQ(getlong(seven + INFO_PIECE_COUNT), 7u);
+    EXPECT_EQ(getlong(seven + INFO_UNIT_NUMBER), 5u);
+}
+
+// Bytes behind the seven fields that are not the whole version 1 are some
+// other writer's: the 32-bit sizes stand.
+TEST(PieceLayout, ForeignLongerInfo)
+{
+    bytes piece = compose_piece({1000, 1, 0, 0, 0, 0, 0, 0}, "x", "d");
+    for (uint32_t extra : {4u, 12u, 20u}) {
+        bytes longer = piece;
+        bytes tail(extra, 0);
+        tail[3] = 1; // a version word of 1, but not followed by both wide fields
+        if (extra == 20)
+            tail[3] = 0; // a full-length tail whose version word is 0
+        longer.insert(longer.begin() + 48, tail.begin(), tail.end());
+        putlong(longer.data() + 16, INFO_LENGTH + extra);
+        putlong(longer.data() + 4, getlong(longer.data() + 4) + extra);
+        read_back back = walk_bytes(longer);
+        EXPECT_EQ(back.info.version, 0u) << extra;
+        EXPECT_EQ(back.info.total_size, 1000u) << extra;
+        EXPECT_EQ(back.leaf, "x") << extra;
     }
 }
 

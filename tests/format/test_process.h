@@ -25,6 +25,11 @@ struct answer {
     std::function<void()> before = nullptr;
 };
 
+// How long a child may stay silent before the run counts as hung: far past
+// any run of ours on a loaded machine (a sanitizer build reading 2 GiB), so
+// a busy machine makes a test slower, never wrong.
+constexpr int silence_ms = 240000;
+
 struct result {
     std::string out;
     std::string err;
@@ -46,7 +51,7 @@ inline void write_all(int fd, const std::string &text)
 // Runs body in a child; its result is the child's exit status. Standard input
 // ends after the last answer.
 inline result run_child(const std::function<int()> &body, const std::vector<answer> &answers,
-                        int timeout_ms = 20000)
+                        int timeout_ms = silence_ms)
 {
     std::signal(SIGPIPE, SIG_IGN);
     int in[2], out[2], err[2];
@@ -133,7 +138,7 @@ inline result run_child(const std::function<int()> &body, const std::vector<answ
 // Runs a program with the given arguments in directory dir.
 inline result run_program(const std::string &program, const std::vector<std::string> &args,
                           const std::string &dir, const std::vector<answer> &answers,
-                          int timeout_ms = 20000)
+                          int timeout_ms = silence_ms)
 {
     return run_child(
         [&]() {

@@ -46,6 +46,16 @@ std::string set_piece(uint32_t total, uint32_t secs, uint32_t unit, const std::s
     return piece({info_of(total, 2, unit, 0, secs), name("x"), body(data), chks(data)});
 }
 
+// A piece with the longer INFO of a set of 4 GiB or more: 0 in the 32-bit
+// total size and data position, the sizes in the 64-bit fields behind them.
+std::string wide_piece(uint64_t total, uint32_t count, uint32_t unit, uint64_t position, const std::string &data)
+{
+    chunk wide = info_of(0, count, unit);
+    wide.data += be32(1) + be32((uint32_t)(total >> 32)) + be32((uint32_t)total) + be32((uint32_t)(position >> 32)) +
+                 be32((uint32_t)position);
+    return piece({wide, body(data), chks(data)});
+}
+
 std::vector<check_case> check_cases()
 {
     const chunk i1 = info(1, 0), n = name("x"), b = body(DATA), c = chks(DATA);
@@ -128,6 +138,12 @@ std::vector<check_case> check_cases()
          "Warning: the joined file holds 11 bytes, the pieces announce 12\n", 5, DATA + MORE},
         {"size_differs_after_end_marker", {piece({info_of(12, 3, 0), b, end_marker(1)})},
          "Warning: the joined file holds 5 bytes, the pieces announce 12\n", 5, DATA},
+        // The longer INFO: the 64-bit sizes count, in every check.
+        {"wide_sizes_join", {wide_piece(11, 2, 0, 0, DATA), wide_piece(11, 2, 1, 5, MORE)}, "", 0, DATA + MORE},
+        {"wide_foreign_by_size", {wide_piece(11, 2, 0, 0, DATA), wide_piece(12, 2, 1, 5, MORE)},
+         "Unit 2 belongs to another set\n" + ABORT, 20, DATA},
+        {"wide_size_beyond_32_bits", {wide_piece((1ull << 32) + 11, 2, 0, 0, DATA), wide_piece((1ull << 32) + 11, 2, 1, 5, MORE)},
+         "Warning: the joined file holds 11 bytes, the pieces announce 4294967307\n", 5, DATA + MORE},
         {"count_0_until_marker",
          {piece({info(0, 0), b}), piece({info(0, 1), body(MORE)}), piece({info(0, 2), body(DATA), end_marker(7)}),
           plain_piece(1, 3, "x", MORE)},

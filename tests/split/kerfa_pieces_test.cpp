@@ -234,8 +234,24 @@ TEST(KerfaPieces, PastTwoGigabytes)
     EXPECT_EQ(expected_piece({"big.dat", size, 3, 0x80000000u, 2}, tail), test_files::read_file(dir / "big.003"));
 }
 
-// The format's limits: 4 GiB - 1 is taken (stopped at the first prompt, so
-// nothing is read), 4 GiB and more refused before any piece is named.
+// The last piece of the longer INFO, written out by hand: 0 in the 32-bit
+// total size and data position, version 1, the 64-bit sizes high word first.
+bytes expected_wide_piece(const std::string &name, uint64_t total, uint32_t count, uint64_t position, uint32_t unit,
+                          const bytes &data)
+{
+    uint32_t name_pad = name.size() & 1;
+    bytes out = text_bytes("FORM") + be32(84 + (uint32_t)name.size() + name_pad + (uint32_t)data.size()) +
+                text_bytes("KRFA") + text_bytes("INFO") + be32(48) + be32(0) + be32(count) + be32(0) + be32(unit) +
+                be32(TIME_STAMP) + be32(0) + be32(0) + be32(1) + be32((uint32_t)(total >> 32)) +
+                be32((uint32_t)total) + be32((uint32_t)(position >> 32)) + be32((uint32_t)position) +
+                text_bytes("NAME") + be32((uint32_t)name.size()) + text_bytes(name);
+    return finish_piece(out, name, data);
+}
+
+// Below 4 GiB the seven fields (4 GiB - 1 is taken, stopped at the first
+// prompt, so nothing is read); from 4 GiB on the longer INFO, whose 20 bytes
+// come off every piece's data; pieces beyond a 32-bit count, or no room for
+// data beside the longer INFO, are refused before any piece is named.
 TEST(KerfaPieces, FourGigabyteLimit)
 {
     temp_dir dir;
@@ -244,14 +260,45 @@ TEST(KerfaPieces, FourGigabyteLimit)
     EXPECT_EQ("File size = 4294967295\nNumber of chunks = 4\n" + prompt("p.001") + "User-abort.\n", r.out);
     EXPECT_EQ(20, r.status);
 
-    for (uint64_t size : {0x100000000ull, 0x100000005ull, 0x10000000000ull}) {
-        SCOPED_TRACE(size);
-        make_sparse(dir / "big.dat", size, {});
-        r = run_kerfa(dir, {"big.dat", "p", "2000000000", "/P"}, {{"", "\n"}});
-        EXPECT_EQ("File is too large\n", r.out);
+    struct row {
+        uint64_t size;
+        const char *chunksize;
+        std::string out;
+    } rows[] = {
+        {0x100000000ull, "2000000000", "File size = 4294967296\nNumber of chunks = 3\n" + prompt("p.001") + "User-abort.\n"},
+        {0x10000000000ull, "2000000000", "File size = 1099511627776\nNumber of chunks = 550\n" + prompt("p.001") + "User-abort.\n"},
+        {0x10000000000ull, "106", "File is too large\n"},
+        {0x100000000ull, "104", "Chunksize is too small\n"},
+    };
+    for (const row &c : rows) {
+        SCOPED_TRACE(c.chunksize);
+        make_sparse(dir / "big.dat", c.size, {});
+        r = run_kerfa(dir, {"big.dat", "p", c.chunksize, "/P"}, {{"", "a\n"}});
+        EXPECT_EQ(c.out, r.out);
         EXPECT_EQ(20, r.status);
     }
     EXPECT_EQ((std::vector<std::string>{"big.dat", "max.dat"}), files_in(dir));
+}
+
+// A 6 GiB input in pieces of 1 GiB: the longer INFO in every piece. The first
+// six go to /dev/null, so the run reads 6 GiB of holes and writes the last.
+TEST(KerfaPieces, SixGigabytes)
+{
+    temp_dir dir;
+    const uint64_t size = (6ull << 30) + 1001;
+    bytes tail = noise(1001, 4);
+    make_sparse(dir / "big.dat", size, tail);
+    for (int n = 1; n <= 6; n++)
+        fs::create_symlink("/dev/null", dir / ("big.00" + std::to_string(n)));
+    test_process::result r = run_kerfa(dir, {"big.dat", "big", std::to_string(1u << 30)});
+    EXPECT_EQ("File size = 6442451945\nNumber of chunks = 7\n", r.out);
+    EXPECT_EQ(0, r.status);
+    // D = 2^30 - 96 - 8 for a 7-character name.
+    const uint64_t d = (1u << 30) - 104;
+    uint64_t position = 6 * d;
+    bytes last(size - position, 0);
+    std::copy(tail.begin(), tail.end(), last.end() - (long)tail.size());
+    EXPECT_TRUE(expected_wide_piece("big.dat", size, 7, position, 6, last) == test_files::read_file(dir / "big.007"));
 }
 
 } // namespace

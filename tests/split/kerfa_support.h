@@ -55,23 +55,30 @@ struct piece_fields {
     uint32_t bits = 0;
 };
 
-inline bytes expected_piece(const piece_fields &f, const bytes &data)
+// A piece's header up to its NAME data, then the name's pad, the BODY chunk,
+// the data's pad and the CHKS chunk with the sum of data.
+inline bytes finish_piece(bytes out, const std::string &name, const bytes &data)
 {
-    uint32_t name_length = (uint32_t)f.name.size();
-    uint32_t name_pad = name_length & 1;
     uint32_t sum = 0;
     for (uint8_t b : data)
         sum += b;
-    bytes out = text_bytes("FORM") + be32(64 + name_length + name_pad + (uint32_t)data.size()) +
-                text_bytes("KRFA") + text_bytes("INFO") + be32(28) + be32(f.total_size) + be32(f.count) +
-                be32(f.position) + be32(f.unit) + be32(TIME_STAMP) + be32(f.bits) + be32(0) +
-                text_bytes("NAME") + be32(name_length) + text_bytes(f.name);
-    if (name_pad)
+    if (name.size() & 1)
         out.push_back(0);
     out = out + text_bytes("BODY") + be32((uint32_t)data.size()) + data;
     if (data.size() & 1)
         out.push_back(0);
     return out + text_bytes("CHKS") + be32(4) + be32(sum);
+}
+
+inline bytes expected_piece(const piece_fields &f, const bytes &data)
+{
+    uint32_t name_length = (uint32_t)f.name.size();
+    uint32_t name_pad = name_length & 1;
+    bytes out = text_bytes("FORM") + be32(64 + name_length + name_pad + (uint32_t)data.size()) +
+                text_bytes("KRFA") + text_bytes("INFO") + be32(28) + be32(f.total_size) + be32(f.count) +
+                be32(f.position) + be32(f.unit) + be32(TIME_STAMP) + be32(f.bits) + be32(0) +
+                text_bytes("NAME") + be32(name_length) + text_bytes(f.name);
+    return finish_piece(out, f.name, data);
 }
 
 // The exact pieces a split of input (named name) into base with D data bytes

@@ -36,7 +36,7 @@ int on_info(struct walk *w, struct piece_look *look)
     if (read != 1)
         return CHUNK_STOP;
     info_record.size = (int64_t)info.total_size;
-    info_record.count = (int32_t)info.count;
+    info_record.count = info.count;
     return CHUNK_NEXT;
 }
 

@@ -38,6 +38,6 @@ void paint_labels(HDC hdc)
     char value[24];
     std::snprintf(value, sizeof value, "%lld", (long long)file_info->size);
     draw(hdc, LABEL_SIZE_VALUE, value);
-    std::snprintf(value, sizeof value, "%ld", (long)file_info->count);
+    std::snprintf(value, sizeof value, "%lld", (long long)file_info->count);
     draw(hdc, LABEL_COUNT_VALUE, value);
 }

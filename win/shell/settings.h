@@ -15,7 +15,7 @@ struct file_info_record {
     int regular;        // 1 when the path names a regular file
     int64_t size;       // the size in bytes to show
     int32_t chunk_size; // the chunk size the record was computed for; 0 when it holds nothing
-    int32_t count;      // the piece count to show
+    int64_t count;      // the piece count to show
 };
 
 // Ids of the main window's controls. The keyboard ring is ids 0 to

@@ -84,7 +84,7 @@ int doit(const char *input_path, const char *output_base, int32_t chunk_size)
     pause_each = is_removable(destname);
     // A host path can be long enough to leave a piece of the chunk size no
     // room for data: refused before a piece is written, as kerfa refuses it.
-    int64_t data = piece_data_size(chunk_size, std::strlen(filename));
+    int64_t data = piece_data_size(chunk_size, std::strlen(filename), 0);
     if (data < 1) {
         show_message("Chunksize is too small\n");
         return 0;

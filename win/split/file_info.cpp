@@ -19,13 +19,14 @@ const struct file_info_record *nothing(void)
 
 } // namespace
 
-int32_t count_chunks(int64_t size, int32_t chunk_size, size_t name_length)
+int64_t count_chunks(int64_t size, int32_t chunk_size, size_t name_length)
 {
-    int64_t body = piece_data_size(chunk_size, name_length);
-    // The pieces cannot describe a file of 4 GiB or more.
-    if (body <= 0 || size <= 0 || size > (int64_t)UINT32_MAX)
+    if (size <= 0)
         return 0;
-    return (int32_t)piece_count((uint64_t)size, (uint32_t)body);
+    int64_t body = piece_data_size(chunk_size, name_length, needs_wide_info((uint64_t)size));
+    if (body <= 0)
+        return 0;
+    return piece_count((uint64_t)size, (uint32_t)body);
 }
 
 const struct file_info_record *get_file_info(const char *path)

@@ -18,7 +18,8 @@ int doit(const char *input_path, const char *output_base, int32_t chunk_size);
 int is_removable(const char *path);
 
 // The pieces a split of size bytes writes with pieces of at most chunk_size
-// bytes and an input name of name_length characters; 0 when none fits.
-int32_t count_chunks(int64_t size, int32_t chunk_size, size_t name_length);
+// bytes and an input name of name_length characters; 0 when none fits or
+// more than 32 bits would count them.
+int64_t count_chunks(int64_t size, int32_t chunk_size, size_t name_length);
 // The file information of a composed input path, or null for none.
 const struct file_info_record *get_file_info(const char *path);

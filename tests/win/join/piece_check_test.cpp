@@ -132,6 +132,8 @@ const std::string LONG_NAME(255, 'L');
 std::vector<check_case> check_cases()
 {
     const chunk i = info_of(5000, 3, 1), b = body("abc");
+    // The longer INFO of a set of 4 GiB or more: the 64-bit total size is shown.
+    const chunk wide = {"INFO", info_of(0, 3, 1).data + be32(1) + be32(1) + be32(5000) + be32(0) + be32(0)};
     return {
         {"plain_piece", piece({i, name("C:\\DATA\\REPORT.TXT"), b, chks("abc")}), {}, 5000, 3, "REPORT.TXT"},
         {"amiga_name", piece({i, name("dh0:work/archive.lha"), b}), {}, 5000, 3, "archive.lha"},
@@ -148,6 +150,7 @@ std::vector<check_case> check_cases()
         {"utf8_name", piece({i, name("C:\\caf\xc3\xa9.txt"), b}), {}, 5000, 3, "caf\xc3\xa9.txt"},
         {"name_beyond_the_limit", piece({name(std::string(5000, 'N')), i, b}), {}, 5000, 3, "*.*"},
         {"count_0", piece({info_of(5000, 0, 0), name("ZERO.DAT"), b}), {}, 5000, 0, "ZERO.DAT"},
+        {"wide_total_size", piece({wide, name("BIG.IMG"), b}), {}, (1ll << 32) + 5000, 3, "BIG.IMG"},
         {"name_before_info", piece({name("FIRST.DAT"), i}), {}, 5000, 3, "FIRST.DAT"},
         {"second_name_ignored", piece({i, name("ONE.DAT"), name("TWO.DAT")}), {}, 5000, 3, "ONE.DAT"},
         {"info_32_bytes", piece({{"INFO", i.data + be32(9)}, name("A.B")}), {}, 5000, 3, "A.B"},

@@ -15,7 +15,7 @@ TEST(CountChunks, FollowsThePieceSizeRule)
         int64_t size;
         int32_t chunk;
         size_t name_length;
-        int32_t expected;
+        int64_t expected;
     } rows[] = {
         {900, 1024, 12, 1},         // D = 936
         {1000, 1024, 12, 2},
@@ -27,7 +27,11 @@ TEST(CountChunks, FollowsThePieceSizeRule)
         {0, 1024, 12, 0},
         {1000, 88, 12, 0},          // no room for data
         {0xFFFFFFFFLL, 700000, 12, 6137},
-        {0x100000000LL, 700000, 12, 0}, // beyond what a piece can describe
+        // From 4 GiB on the longer INFO takes 20 bytes of every piece's data.
+        {0x100000000LL, 700000, 12, 6137},
+        {0x100000000LL * 3, 700000 + 20, 12, 18410},
+        {0x100000000LL * 3, 96 + 12, 12, 0},      // no room for data beside the longer INFO
+        {0x100000000LL * 2 + 2, 96 + 12 + 2, 12, 0}, // D = 2: more pieces than 32 bits count
     };
     for (const row &r : rows)
         EXPECT_EQ(count_chunks(r.size, r.chunk, r.name_length), r.expected)
