@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -96,8 +98,27 @@ int rtl_identity(const char *name, dev_t *dev, ino_t *ino)
     return 1;
 }
 
+namespace {
+
+void check_standard_output(void)
+{
+    int failed = std::ferror(stdout);
+    errno = 0;
+    int closed = std::fclose(stdout) == 0;
+    if (closed && !failed)
+        return;
+    // A write that failed before leaves no reason behind: the stream only
+    // remembers that it failed.
+    int reason = !closed && errno != 0 ? errno : EIO;
+    std::fprintf(stderr, "Output error: %s\n", std::strerror(reason));
+    _exit(20);
+}
+
+} // namespace
+
 void rtl_open_standard_streams(void)
 {
+    std::atexit(check_standard_output);
     for (int fd = 0; fd <= 2; fd++) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
             continue;
