@@ -7,7 +7,9 @@ For each piece size it cuts one input of random bytes and times, hot and cold:
   split side  kerfa, wkerfa (headless, driven as a user drives it),
               GNU split -b, 7z a -v (store only), cp of the whole file and
               the read-sum-write floor (bench/read_sum_write.cpp);
-  join side   mendra, wmendra (headless), and cat of the pieces.
+  join side   mendra, wmendra (headless), and cat of the pieces;
+  test side   mendra --test against cat PIECE.* | sha256sum, and
+              mendra --list (headers only) on its own.
 
 The programs alternate within every round (the order turns round each
 round), every run starts with its outputs removed and the dirty pages synced,
@@ -137,6 +139,25 @@ def run_once(argv, cwd):
     return seconds, peak, child.stdout.decode(errors="replace")
 
 
+# ---- The test and the listing of a set (mendra --test, mendra --list) ----
+# mendra --test reads every piece, checks it and digests the data with
+# SHA-256 without writing; its peer reads the same pieces and digests them,
+# cat PIECE.* | sha256sum. mendra --list reads the headers alone; its time
+# is shown on its own (the 1 KiB case is a set of about 70 000 pieces).
+
+def inspect_commands(mendra, set_dir, pieces, noop):
+    return [
+        ("mendra --test", [mendra, "--test", "PIECE"], set_dir, pieces, noop),
+        ("cat+sha256sum", ["sh", "-c", "exec cat PIECE.* | sha256sum"], set_dir, pieces, noop),
+        ("mendra --list", [mendra, "--list", "PIECE"], set_dir, pieces, noop),
+    ]
+
+
+INSPECT_PAIRS = [("mendra --test", "cat+sha256sum")]
+
+# ---- end of the test and the listing ----
+
+
 class Case:
     """One piece size: the input, its piece set, and the commands of both sides."""
 
@@ -181,6 +202,7 @@ class Case:
                                   self.clean_set))
         self.commands.append(("cat", ["sh", "-c", f"exec cat PIECE.* > '{joined}'"], self.set, self.pieces,
                               self.clean_out))
+        self.commands += inspect_commands(programs["mendra"][0][1], self.set, self.pieces, lambda: None)
 
     def clean_out(self):
         clear(self.out)
@@ -248,6 +270,7 @@ def report(results, cases, temperatures, labels):
                   (f"mendra{suffix}", "floor"), (f"wkerfa{suffix}", f"kerfa{suffix}"),
                   (f"wmendra{suffix}", f"mendra{suffix}"), (f"wkerfa accept{suffix}", f"kerfa{suffix}"),
                   (f"wmendra accept{suffix}", f"mendra{suffix}")]
+    pairs += INSPECT_PAIRS
     if len(labels) > 1:
         pairs += [(f"{p}", f"{p}@base") for p in ("kerfa", "mendra", "wkerfa", "wmendra")]
     print("\n## Ratios within each round, median [min-max]\n")

@@ -150,28 +150,37 @@ int read_info(struct walk *w, struct piece_info *info)
     return 1;
 }
 
-int read_stored_name(struct walk *w, char **leaf)
+int stored_name_from(const uint8_t *bytes, uint32_t length, char **leaf)
 {
     *leaf = nullptr;
-    if (w->length > NAME_LIMIT)
+    if (length > NAME_LIMIT)
         return STORED_NAME_NONE;
-    char *name = static_cast<char *>(std::malloc(w->length + 1));
+    char *name = static_cast<char *>(std::malloc(length + 1));
     if (!name)
         return STORED_NAME_NO_MEMORY;
-    // A name the end of the file cuts short is some other name.
-    if (chunk_read(w, name, w->length) != w->length) {
-        std::free(name);
-        return STORED_NAME_FAILED;
-    }
-    name[w->length] = 0;
+    std::memcpy(name, bytes, length);
+    name[length] = 0;
     const char *last = stored_leaf(name);
-    if (!*last || holds_control(name)) {
+    // "." and ".." name the directory itself or the one above, never a file.
+    if (!*last || std::strcmp(last, ".") == 0 || std::strcmp(last, "..") == 0 || holds_control(name)) {
         std::free(name);
         return STORED_NAME_NONE;
     }
     std::memmove(name, last, std::strlen(last) + 1);
     *leaf = name;
     return STORED_NAME_TAKEN;
+}
+
+int read_stored_name(struct walk *w, char **leaf)
+{
+    *leaf = nullptr;
+    if (w->length > NAME_LIMIT)
+        return STORED_NAME_NONE;
+    uint8_t bytes[NAME_LIMIT];
+    // A name the end of the file cuts short is some other name.
+    if (chunk_read(w, bytes, w->length) != w->length)
+        return STORED_NAME_FAILED;
+    return stored_name_from(bytes, w->length, leaf);
 }
 
 const char *path_leaf(const char *path, const char *separators)

@@ -144,13 +144,16 @@ enum stored_name_result {
     STORED_NAME_FAILED = 0,    // the piece ended inside the chunk (the walk's fault says so)
     STORED_NAME_TAKEN = 1,     // *leaf holds the name's last component, on the heap
     STORED_NAME_NONE = 2,      // no usable name: longer than NAME_LIMIT, nothing behind the last
-                               // separator, or a control character in it
+                               // separator, "." or "..", or a control character in it
     STORED_NAME_NO_MEMORY = 3, // no memory for it
 };
 
 // Reads the current chunk of the walk as NAME and keeps its last component
 // (stored_leaf). The caller frees *leaf.
 int read_stored_name(struct walk *w, char **leaf);
+// The same for the length bytes of a NAME chunk already read (length may
+// exceed NAME_LIMIT, of which only the first NAME_LIMIT bytes are held).
+int stored_name_from(const uint8_t *bytes, uint32_t length, char **leaf);
 
 // The last component of a path: the text behind its last character that is
 // one of separators, the whole path when it holds none. Empty when the path

@@ -34,6 +34,7 @@ uint64_t written = 0;
 int warned = 0;
 int cancelled_run = 0;
 int set_known = 0;
+int place_lost = 0;
 int units_failed = 0;
 uint32_t current_unit = 0;
 
@@ -288,6 +289,7 @@ int join_run(const struct join_ui *ui, const char *base)
     warned = 0;
     cancelled_run = 0;
     set_known = 0;
+    place_lost = 0;
     units_failed = 0;
     total_size = 0;
 
@@ -333,6 +335,7 @@ int join_run(const struct join_ui *ui, const char *base)
             // one could not, and until one does there is no count to stop at.
             joined = 1;
             first_chunk = 0;
+            place_lost = 1;
             if (!set_known)
                 count = 2147483647;
             continue;

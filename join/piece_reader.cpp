@@ -21,11 +21,23 @@ struct piece_state {
     int info_seen;
     int chks_seen;
     int body_seen;
-    int name_taken;
+    int name_seen;
     int32_t info_unit;   // the unit number its INFO chunk gives
     uint32_t stored_sum; // the value of its CHKS chunk
     uint32_t sum;        // the running sum of its BODY data
 };
+
+// The first unit's NAME chunk, as far as NAME_LIMIT holds it, to which
+// every later unit's is compared; and the room for a later one.
+uint8_t set_name[NAME_LIMIT];
+uint32_t set_name_length;
+int set_name_known;
+uint8_t later_name[NAME_LIMIT];
+// The first unit's piece count as it was stored.
+uint32_t set_count;
+// Where a later unit's data must begin, less the bytes joined: 0 but in a
+// run that went on past a failed unit, whose data it could not join.
+uint64_t place_offset;
 
 void report_output_error(void)
 {
@@ -55,8 +67,8 @@ int unit_in_order(const struct piece_state *piece)
     return !first_chunk && piece->info_unit == 0 && count >= join_ui->strict_order_below;
 }
 
-// A later unit's total size or time stamp against the first unit's: writers
-// that leave a field 0 keep joining.
+// A later unit's total size, piece count or time stamp against the first
+// unit's: writers that leave a field 0 keep joining.
 int same_set(uint64_t later, uint64_t first)
 {
     return later == 0 || later == first;
@@ -84,6 +96,7 @@ int on_info(struct walk *w, struct piece_state *piece)
         set_known = 1;
         total_size = info.total_size;
         // A count of 0 is not given: only an end marker or a failure ends the join.
+        set_count = info.count;
         count = info.count;
         open_ended = count == 0;
         if (open_ended)
@@ -100,11 +113,29 @@ int on_info(struct walk *w, struct piece_state *piece)
             join_ui->report(join_ui->not_first_text);
             return CHUNK_FAIL;
         }
-    } else if (!unit_in_order(piece)) {
+        return CHUNK_NEXT;
+    }
+    if (!unit_in_order(piece)) {
         join_ui->report(ORDER_TEXT);
         return CHUNK_FAIL;
-    } else if (!same_set(info.total_size, total_size) || !same_set(info.time_stamp, secs)) {
+    }
+    if (!same_set(info.total_size, total_size) || !same_set(info.time_stamp, secs) ||
+        !same_set(info.count, set_count)) {
         join_ui->report(FOREIGN_TEXT, (long)piece->unit + 1);
+        return CHUNK_FAIL;
+    }
+    // A piece says where its data goes. Only one that says neither its
+    // unit number nor its place, as writers that leave both 0 do, is taken
+    // where it is found, and the join cannot end clean.
+    if (place_lost) {
+        place_lost = 0;
+        place_offset = info.data_position - written;
+    }
+    if (info.unit == 0 && info.data_position == 0) {
+        join_ui->report(NO_PLACE_TEXT, (long)piece->unit + 1);
+        warned = 1;
+    } else if (info.data_position != written + place_offset) {
+        join_ui->report(ORDER_TEXT);
         return CHUNK_FAIL;
     }
     return CHUNK_NEXT;
@@ -143,21 +174,35 @@ int on_chks(struct walk *w, struct piece_state *piece)
     return CHUNK_NEXT;
 }
 
+// The first unit's NAME is kept for the later units and, when the joiner
+// takes its output name from the piece and none is known, offered to it. A
+// later unit's must be the same name.
 int on_name(struct walk *w, struct piece_state *piece)
 {
-    if (!join_ui->take_name || piece->name_taken || !first_chunk || outputname)
+    if (piece->name_seen)
         return CHUNK_NEXT;
-    piece->name_taken = 1;
-    char *name;
-    switch (read_stored_name(w, &name)) {
-    case STORED_NAME_FAILED:
+    piece->name_seen = 1;
+    uint32_t held = w->length < NAME_LIMIT ? w->length : NAME_LIMIT;
+    uint8_t *into = first_chunk ? set_name : later_name;
+    if (chunk_read(w, into, held) != held)
         return CHUNK_FAIL;
-    case STORED_NAME_NO_MEMORY:
+    if (!first_chunk) {
+        if (set_name_known && (w->length != set_name_length || std::memcmp(later_name, set_name, held) != 0)) {
+            join_ui->report(FOREIGN_TEXT, (long)piece->unit + 1);
+            return CHUNK_FAIL;
+        }
+        return CHUNK_NEXT;
+    }
+    set_name_known = 1;
+    set_name_length = w->length;
+    if (!join_ui->take_name || outputname)
+        return CHUNK_NEXT;
+    char *name;
+    if (stored_name_from(set_name, w->length, &name) == STORED_NAME_NO_MEMORY) {
         join_ui->report("Out of memory\n");
         return CHUNK_FAIL;
-    default:
-        return join_ui->take_name(name) ? CHUNK_NEXT : CHUNK_FAIL;
     }
+    return join_ui->take_name(name) ? CHUNK_NEXT : CHUNK_FAIL;
 }
 
 int on_body(struct walk *w, struct piece_state *piece)
@@ -226,6 +271,10 @@ int on_chunk(struct walk *w, void *context)
 int read_piece(int32_t unit, struct byte_source *input)
 {
     endoffile = 0;
+    if (first_chunk) {
+        set_name_known = 0;
+        place_offset = 0;
+    }
     struct piece_state piece = {};
     piece.unit = unit;
     int walked = walk_chunks(input, on_chunk, &piece);
@@ -237,6 +286,11 @@ int read_piece(int32_t unit, struct byte_source *input)
         join_ui->report(INPUT_ERROR_TEXT, std::strerror(errno));
     if (walked != WALK_DONE)
         return 0;
+    // The first piece brings the set: without its INFO there is nothing to join.
+    if (first_chunk && !piece.info_seen) {
+        join_ui->report(NOT_PIECE_TEXT);
+        return 0;
+    }
     // A copy cut off by Cancel has no sum to compare.
     if (piece.chks_seen && !cancelled_run && piece.sum != piece.stored_sum) {
         join_ui->report(BAD_SUM_TEXT, (long)piece.info_unit + 1);

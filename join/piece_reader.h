@@ -66,6 +66,7 @@ inline constexpr char BAD_SUM_TEXT[] = "Unit %ld has incorrect check sum\n";
 inline constexpr char FOREIGN_TEXT[] = "Unit %ld belongs to another set\n";
 inline constexpr char ORDER_TEXT[] = "Units are out of order\n";
 inline constexpr char NOT_PIECE_TEXT[] = "Not a kerfa file.\n";
+inline constexpr char NO_PLACE_TEXT[] = "Warning: unit %ld does not say where it belongs\n";
 inline constexpr char INPUT_ERROR_TEXT[] = "Input error: %s\n";
 inline constexpr char SIZE_TEXT[] = "Warning: the joined file holds %llu bytes, the pieces announce %llu\n";
 inline constexpr char SHORT_INFO_TEXT[] = "Bad INFO chunk - too short\n";
@@ -92,6 +93,8 @@ extern uint64_t written;      // data bytes appended to the output
 extern int warned;            // a warning that a clean join must not hide was given
 extern int cancelled_run;     // a hook cancelled the run
 extern int set_known;         // a piece's INFO has given the set's description
+extern int place_lost;        // a unit failed and the run went on: the next
+                              // piece's data position is taken as it says
 extern int units_failed;      // units that failed in a run that went on after them
 extern uint32_t current_unit; // the unit index being read
 

@@ -1,6 +1,6 @@
 // The window joiner's resources and module settings: what its resource
 // script and module definition held. The menu and the "Error" box are the
-// ones both programs share, the menu with the joiner's own About entry; the
+// ones both programs share, the menu with the joiner's own Test set and About entries; the
 // About box and the icon, a page of three stitched pieces, are the joiner's.
 #include "platform/win/resources.h"
 #include "platform/win/win16.h"
@@ -10,8 +10,10 @@
 namespace {
 
 constexpr char about_entry[] = "&About Mendra";
+// Test set: command 5, the joiner's own (IDM_TEST_SET).
+constexpr char test_entry[] = "&Test set";
 const MENUDEF menus[] = {
-    kerfa_menu<about_entry>::menu,
+    kerfa_menu<about_entry, test_entry, 5>::menu,
 };
 
 const DLGITEMDEF about_items[] = {

@@ -1,7 +1,8 @@
 // A shim for the attack tests, loaded with LD_PRELOAD into a program under
 // test: at the program's first write of data to a file that is no standard
 // stream, it changes a file the program reads, as another process could do
-// at that moment, and then lets the write go on. KERFA_ATTACK says how:
+// at that moment, and then lets the write go on. KERFA_ATTACK says how (unset
+// or empty: not at all):
 //   flip:PATH:OFFSET  toggles the byte at OFFSET (the file keeps its size)
 //   cut:PATH:SIZE     truncates the file to SIZE bytes
 //   regrow:PATH       empties the file and writes the same bytes back
@@ -22,7 +23,7 @@ int fired = 0;
 void attack(void)
 {
     const char *spec = std::getenv("KERFA_ATTACK");
-    if (fired || !spec)
+    if (fired || !spec || !*spec)
         return;
     fired = 1;
     std::string text = spec;

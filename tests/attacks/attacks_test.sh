@@ -3,7 +3,8 @@
 # shim that acts at the program's first write of data (no timing involved),
 # against both joiners and both splitters as processes. A joiner must write
 # only the bytes it summed, or fail on an input fault; a splitter must notice
-# an input that changed. No run may die of a signal.
+# an input that changed; both must refuse a set that is not one. No run may
+# die of a signal.
 #
 #   attacks_test.sh KERFA MENDRA WKERFA_DRIVER WMENDRA_DRIVER SHIM
 set -u
@@ -22,6 +23,7 @@ fail() {
 attacked() {
     attack=$1
     shift
+    [ "$attack" != none ] || attack=
     (cd "$work/run" && ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" KERFA_ATTACK="$attack" LD_PRELOAD="$shim" KERFA_HEADLESS=1 "$@" </dev/null \
         >"$work/out" 2>"$work/err")
     status=$?
@@ -77,6 +79,78 @@ for joiner in mendra wmendra; do
         [ "$status" = 1 ] || fail "status $status"
         says "Unexpected End Of File - file is too short." err
     fi
+done
+
+# Runs joiner ($1: mendra or wmendra) over the set P in $work/run into
+# OUT.BIN, without an attack; the status mendra ends with is expected
+# ($2), and the text ($3), which wmendra shows in a box (its driver then
+# ends with 1, or 0 when nothing was shown).
+join_expecting() {
+    if [ "$1" = mendra ]; then
+        attacked none "$mendra" P OUT.BIN
+        [ "$status" = "$2" ] || fail "status $status"
+        [ -z "$3" ] || says "$3" out
+    else
+        attacked none "$wmendra" "$work/run" P.001 OUT.BIN
+        expected=1
+        [ -n "$3" ] || expected=0
+        [ "$status" = "$expected" ] || fail "status $status"
+        [ -z "$3" ] || says "$3" err
+    fi
+}
+
+# Writes the 32-bit big-endian number $3 at offset $2 of file $1.
+put_long() {
+    printf "$(printf '\\%03o\\%03o\\%03o\\%03o' $(($3 >> 24 & 255)) $(($3 >> 16 & 255)) $(($3 >> 8 & 255)) \
+        $(($3 & 255)))" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+
+# A set P of pieces of at most $2 bytes cut from $1 bytes of noise.
+fresh_pieces() {
+    fresh_input "$1"
+    (cd "$work/run" && "$kerfa" IN.BIN P "$2" >/dev/null) || fail "no set"
+    rm "$work/run/IN.BIN"
+}
+
+# The set checks: a first piece that brings no set, a later piece out of
+# place or of another set, and a copy of the first piece in a later slot.
+for joiner in mendra wmendra; do
+    for length in 0 4 2147483652; do
+        case=$joiner.first_form_length_$length
+        fresh_pieces 10000 4000
+        put_long "$work/run/P.001" 4 $length
+        join_expecting $joiner 20 "Not a kerfa file."
+        [ ! -s "$work/run/OUT.BIN" ] || fail "an output was written"
+    done
+
+    case=$joiner.later_piece_out_of_place
+    fresh_pieces 10000 4000
+    put_long "$work/run/P.002" 28 100
+    join_expecting $joiner 20 "Units are out of order"
+
+    case=$joiner.foreign_piece_of_equal_size_and_time
+    fresh_input 10000
+    head -c 10000 /dev/urandom >"$work/run/XY.BIN"
+    touch -r "$work/run/IN.BIN" "$work/run/XY.BIN"
+    (cd "$work/run" && "$kerfa" IN.BIN P 4000 >/dev/null && "$kerfa" XY.BIN Q 4000 >/dev/null) || fail "no sets"
+    cp "$work/run/Q.002" "$work/run/P.002"
+    join_expecting $joiner 20 "Unit 2 belongs to another set"
+
+    # The window joiner takes a later unit number 0 only from 1000 pieces on.
+    case=$joiner.copy_of_the_first_piece
+    fresh_pieces 10000 4000
+    cp "$work/run/P.001" "$work/run/P.002"
+    if [ $joiner = mendra ]; then
+        join_expecting $joiner 5 "Warning: unit 2 does not say where it belongs"
+    else
+        join_expecting $joiner 20 "Units are out of order"
+    fi
+
+    case=$joiner.copy_of_the_first_piece_of_1500
+    fresh_pieces 1377000 1000
+    [ -f "$work/run/P.1500" ] && [ ! -f "$work/run/P.1501" ] || fail "not 1500 pieces"
+    cp "$work/run/P.001" "$work/run/P.002"
+    join_expecting $joiner 5 "Warning: unit 2 does not say where it belongs"
 done
 
 # The splitters: the input cut inside its last page, a byte rewritten in

@@ -74,5 +74,7 @@ std::vector<damaged_set> damaged_sets()
         rows.push_back({"second_piece_cut_at_" + std::to_string(cut), set_with(1, set_piece(1).substr(0, cut)),
                         {TOO_SHORT, ABORT}, 20, data, nullptr});
     }
+    for (damaged_set &row : rows)
+        row.pieces = placed(row.pieces);
     return rows;
 }

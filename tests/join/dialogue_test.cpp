@@ -64,6 +64,8 @@ std::vector<dialogue_case> dialogue_cases()
     const std::string long_name = plain_piece(1, 0, std::string(4097, 'n'), DATA);
     const std::string longest_name = plain_piece(1, 0, std::string(4096, 'n'), DATA);
     const std::vector<std::string> base = {"base"};
+    const std::vector<std::string> later =
+        placed({plain_piece(2, 0, "out.txt", DATA), plain_piece(2, 1, "out.txt", DATA)});
     return {
         {"confirm_y", {}, base, "y\n", A, 0, "out.txt", DATA},
         {"confirm_Y", {}, base, "Y\n", A, 0, "out.txt", DATA},
@@ -108,6 +110,10 @@ std::vector<dialogue_case> dialogue_cases()
          "new.txt", DATA},
         {"stored_del_not_offered", {{"base.001", plain_piece(1, 0, "a\x7F", DATA)}}, base, "new.txt\n", ASK, 0,
          "new.txt", DATA},
+        {"stored_dot_dot_not_offered", {{"base.001", plain_piece(1, 0, "..", DATA)}}, base, "new.txt\n", ASK, 0,
+         "new.txt", DATA},
+        {"stored_dot_not_offered", {{"base.001", plain_piece(1, 0, "dir/.", DATA)}}, base, "new.txt\n", ASK, 0,
+         "new.txt", DATA},
         {"typed_utf8_taken", {}, base, "n\nDonn\xC3\xA9\x65s.bin\n", A + ASK, 0, "Donn\xC3\xA9\x65s.bin", DATA},
         {"typed_invalid_utf8_illegal", {}, base, "n\nDonn\xE9\x65s.bin\nnew.txt\n", A + ASK + "Illegal name.\n" + ASK,
          0, "new.txt", DATA},
@@ -131,7 +137,7 @@ std::vector<dialogue_case> dialogue_cases()
         {"stored_name_is_a_piece", {{"base.001", plain_piece(1, 0, "base.001", DATA)}}, base, "new.txt\n",
          is_piece("base.001") + ASK, 0, "base.001", plain_piece(1, 0, "base.001", DATA)},
         {"typed_name_is_a_later_piece",
-         {{"base.001", plain_piece(2, 0, "out.txt", DATA)}, {"base.002", plain_piece(2, 1, "out.txt", DATA)}}, base,
+         {{"base.001", later[0]}, {"base.002", later[1]}}, base,
          "n\nbase.002\nnew.txt\n", about("out.txt") + ASK + is_piece("base.002") + ASK, 0, "new.txt", DATA + DATA},
         {"missing_piece_abort", {{"base.001", plain_piece(2, 0, "x", DATA)}}, {"base", "out"}, "\nxa\n",
          "Please insert disk to read 'base.002' from.\nPress <return> to continue, or <A><return> to abort.\n"
@@ -201,7 +207,7 @@ TEST_F(JoinTest, PromptsArriveBeforeTheirAnswersAreRead)
 TEST_F(JoinTest, MissingPieceIsReadOnceInPlace)
 {
     write("base.001", plain_piece(2, 0, "x", DATA));
-    auto insert_disk = [&] { write("base.002", plain_piece(2, 1, "x", "more")); };
+    auto insert_disk = [&] { write("base.002", piece({info_at(2, 1, (uint32_t)DATA.size()), name("x"), body("more")})); };
     run_result result = mendra_answering({"base", "out"}, {{"abort.\n", "\n", insert_disk}});
     EXPECT_EQ(result.out, "Please insert disk to read 'base.002' from.\n"
                           "Press <return> to continue, or <A><return> to abort.\n");

@@ -72,7 +72,22 @@ std::vector<check_case> check_cases()
         {"compressed", {piece({info(1, 0, 0, 1), b, c})},
          "The file is compressed - I can't uncompress it.\n" + ABORT, 20, ""},
         {"first_unit_number_1", {piece({info(2, 1), b, c})}, "This is NOT the first chunk\n" + ABORT, 20, ""},
-        {"later_unit_number_0", {plain_piece(2, 0, "x", DATA), plain_piece(2, 0, "x", MORE)}, "", 0, DATA + MORE},
+        // A later piece that says neither its unit nor its place, as a copy
+        // of the first piece in a later slot: joined, never clean.
+        {"later_unit_number_0", {plain_piece(2, 0, "x", DATA), plain_piece(2, 0, "x", MORE)},
+         "Warning: unit 2 does not say where it belongs\n", 5, DATA + MORE},
+        {"copy_of_the_first_piece", {plain_piece(2, 0, "x", DATA), plain_piece(2, 0, "x", DATA)},
+         "Warning: unit 2 does not say where it belongs\n", 5, DATA + DATA},
+        {"later_piece_out_of_place", {plain_piece(2, 0, "x", DATA), piece({info_at(2, 1, 99), body(MORE), chks(MORE)})},
+         "Units are out of order\n" + ABORT, 20, DATA},
+        {"later_unit_0_with_a_wrong_place", {plain_piece(2, 0, "x", DATA), piece({info_at(2, 0, 99), body(MORE)})},
+         "Units are out of order\n" + ABORT, 20, DATA},
+        {"foreign_by_name", {plain_piece(2, 0, "x", DATA), plain_piece(2, 1, "y", MORE)},
+         "Unit 2 belongs to another set\n" + ABORT, 20, DATA},
+        {"foreign_by_count", {plain_piece(2, 0, "x", DATA), plain_piece(3, 1, "x", MORE)},
+         "Unit 2 belongs to another set\n" + ABORT, 20, DATA},
+        {"later_piece_without_a_name", {plain_piece(2, 0, "x", DATA), piece({info(2, 1), body(MORE)})}, "", 0,
+         DATA + MORE},
         {"units_out_of_order",
          {plain_piece(3, 0, "x", DATA), plain_piece(3, 2, "x", MORE), plain_piece(3, 2, "x", MORE)},
          "Units are out of order\n" + ABORT, 20, DATA},
@@ -98,12 +113,18 @@ std::vector<check_case> check_cases()
         {"flipped_byte", {piece({i1, body(flipped(DATA)), c})}, "Unit 1 has incorrect check sum\n", 5,
          flipped(DATA)},
         {"mismatch_names_info_unit", {plain_piece(2, 0, "x", DATA), piece({info(2, 0), body(MORE), c})},
-         "Unit 1 has incorrect check sum\n", 5, DATA + MORE},
+         "Warning: unit 2 does not say where it belongs\nUnit 1 has incorrect check sum\n", 5, DATA + MORE},
         {"no_chks", {piece({i1, b})}, "", 0, DATA},
         {"no_body_chks_0", {piece({i1, chks("")})}, "", 0, ""},
         {"empty_body", {piece({i1, body(""), chks("")})}, "", 0, ""},
         {"body_before_info", {piece({b, i1, c})}, "BODY chunk appears before INFO chunk\n" + ABORT, 20, ""},
-        {"form_length_4", {piece({i1, b, c}, 4)}, "", 0, ""},
+        // A first piece without INFO brings no set, whatever its FORM length says.
+        {"form_length_4", {piece({i1, b, c}, 4)}, "Not a kerfa file.\n" + ABORT, 20, ""},
+        {"form_length_0", {piece({i1, b, c}, 0)}, "Not a kerfa file.\n" + ABORT, 20, ""},
+        {"form_length_top_bit", {piece({i1, b, c}, 0x80000004u)}, "Not a kerfa file.\n" + ABORT, 20, ""},
+        {"first_piece_without_info", {piece({name("x"), chks("")})}, "Not a kerfa file.\n" + ABORT, 20, ""},
+        {"later_form_length_4_counts_as_joined", {plain_piece(2, 0, "x", DATA), piece({info(2, 1)}, 4)}, "", 0,
+         DATA},
         {"form_length_with_pads", {piece({i1, name("odd"), b, c}, 4 + 36 + 12 + 14 + 12)}, "", 0, DATA},
         {"cut_after_body", {piece({i1, b, c}).substr(0, 12 + 36 + 14)}, TOO_SHORT + ABORT, 20, DATA},
         {"cut_inside_chks", {piece({i1, b, c}).substr(0, 12 + 36 + 14 + 10)}, TOO_SHORT + ABORT, 20, DATA},
@@ -156,8 +177,9 @@ class PieceChecks : public JoinTest, public ::testing::WithParamInterface<check_
 TEST_P(PieceChecks, Joins)
 {
     const check_case &row = GetParam();
-    for (size_t i = 0; i < row.pieces.size(); i++)
-        write("base.00" + std::to_string(i + 1), row.pieces[i]);
+    std::vector<std::string> pieces = placed(row.pieces);
+    for (size_t i = 0; i < pieces.size(); i++)
+        write("base.00" + std::to_string(i + 1), pieces[i]);
     run_result result = mendra({"base", "out"});
     EXPECT_EQ(result.out, row.out);
     EXPECT_EQ(result.status, row.status);
@@ -191,8 +213,9 @@ TEST_F(JoinTest, OutputErrorFailsTheJoin)
 // A count of 0 with no end marker goes on until a piece is missing.
 TEST_F(JoinTest, CountZeroRunsToTheMissingPiece)
 {
-    write("base.001", piece({info(0, 0), body(DATA)}));
-    write("base.002", piece({info(0, 1), body(MORE)}));
+    std::vector<std::string> set = placed({piece({info(0, 0), body(DATA)}), piece({info(0, 1), body(MORE)})});
+    write("base.001", set[0]);
+    write("base.002", set[1]);
     run_result result = mendra({"base", "out"});
     EXPECT_EQ(result.out, "Please insert disk to read 'base.003' from.\n"
                           "Press <return> to continue, or <A><return> to abort.\n"
@@ -272,7 +295,7 @@ TEST_P(LargePieces, Join)
     const large_case &row = GetParam();
     const uint32_t total = (uint32_t)(LARGE.size() + SMALL.size());
     write("base.001", row.first);
-    write("base.002", set_piece(total, 0, 1, SMALL));
+    write("base.002", placed({set_piece(total, 0, 0, LARGE), set_piece(total, 0, 1, SMALL)})[1]);
     if (row.read_error_at)
         setenv(READ_ERROR_SEAM, row.read_error_at, 1);
     run_result result = mendra({"base", "out"});
@@ -295,8 +318,9 @@ INSTANTIATE_TEST_SUITE_P(Table, LargePieces, ::testing::ValuesIn(large_cases()),
 TEST_F(JoinTest, OutputsThatAreNoFiles)
 {
     const uint32_t total = (uint32_t)(LARGE.size() + SMALL.size());
-    write("base.001", set_piece(total, 0, 0, LARGE));
-    write("base.002", set_piece(total, 0, 1, SMALL));
+    std::vector<std::string> set = placed({set_piece(total, 0, 0, LARGE), set_piece(total, 0, 1, SMALL)});
+    write("base.001", set[0]);
+    write("base.002", set[1]);
     EXPECT_EQ(mendra({"base", "/dev/null"}).status, 0);
 
     ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);

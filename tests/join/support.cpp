@@ -26,6 +26,11 @@ chunk info_of(uint32_t total, uint32_t count, uint32_t unit, uint32_t bits, uint
     return {"INFO", be32(total) + be32(count) + be32(0) + be32(unit) + be32(secs) + be32(bits) + be32(0)};
 }
 
+chunk info_at(uint32_t count, uint32_t unit, uint32_t position)
+{
+    return {"INFO", be32(0) + be32(count) + be32(position) + be32(unit) + be32(0) + be32(0) + be32(0)};
+}
+
 chunk name(const std::string &text)
 {
     return {"NAME", text};
@@ -79,6 +84,43 @@ std::string piece(const std::vector<chunk> &chunks, int64_t form_length)
 std::string plain_piece(uint32_t count, uint32_t unit, const std::string &stored, const std::string &data)
 {
     return piece({info(count, unit), name(stored), body(data), chks(data)});
+}
+
+namespace {
+
+uint32_t be32_at(const std::string &bytes, size_t at)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; i++)
+        value = value << 8 | (uint8_t)bytes[at + i];
+    return value;
+}
+
+} // namespace
+
+std::vector<std::string> placed(std::vector<std::string> pieces)
+{
+    uint32_t position = 0;
+    for (std::string &bytes : pieces) {
+        size_t info = std::string::npos;
+        uint32_t data = 0;
+        bool body_seen = false;
+        for (size_t at = 12; at + 8 <= bytes.size();) {
+            std::string id = bytes.substr(at, 4);
+            uint32_t length = be32_at(bytes, at + 4);
+            if (id == "INFO" && info == std::string::npos && at + 8 + 16 <= bytes.size())
+                info = at + 8;
+            if (id == "BODY" && !body_seen) {
+                body_seen = true;
+                data = length;
+            }
+            at += 8 + (uint64_t)length + (length & 1);
+        }
+        if (info != std::string::npos && be32_at(bytes, info + 12) != 0 && be32_at(bytes, info + 8) == 0)
+            bytes.replace(info + 8, 4, be32(position));
+        position += data;
+    }
+    return pieces;
 }
 
 void JoinTest::SetUp()

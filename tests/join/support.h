@@ -26,6 +26,8 @@ std::string be32(uint32_t value);
 chunk info(uint32_t count, uint32_t unit, uint32_t bits = 0, uint32_t compressed = 0);
 // An INFO chunk with the set's total size and time stamp too.
 chunk info_of(uint32_t total, uint32_t count, uint32_t unit, uint32_t bits = 0, uint32_t secs = 0);
+// An INFO chunk with a data position of its own.
+chunk info_at(uint32_t count, uint32_t unit, uint32_t position);
 chunk name(const std::string &text);
 chunk body(const std::string &data);
 chunk chks(const std::string &data);  // the sum of data
@@ -40,6 +42,12 @@ std::string content(size_t size);
 std::string piece(const std::vector<chunk> &chunks, int64_t form_length = -1);
 // INFO, NAME, BODY and CHKS, as the splitter writes them.
 std::string plain_piece(uint32_t count, uint32_t unit, const std::string &stored, const std::string &data);
+// The pieces of a set with each one's data position set where a splitter
+// puts it, after the data of the pieces before (the first BODY of each).
+// A piece whose unit number is 0 keeps its position, as writers that leave
+// both 0 do; so do a piece that gives a position already and one that does
+// not walk as far as its INFO.
+std::vector<std::string> placed(std::vector<std::string> pieces);
 
 // A scratch directory for one test, removed with everything in it afterwards.
 class JoinTest : public ::testing::Test {

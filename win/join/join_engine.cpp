@@ -74,6 +74,8 @@ int window_after_unit(uint32_t unit, uint32_t count)
     return cancelled;
 }
 
+} // namespace
+
 const struct join_ui window_ui = {
     show_message,
     nullptr, // a cancelled disk prompt: the run says "Join aborted." and no more
@@ -91,23 +93,29 @@ const struct join_ui window_ui = {
     nullptr, // a failed unit ends the join
 };
 
-} // namespace
-
-void join_file(const char *piece, const char *destination)
+const char *start_set_work(const char *piece)
 {
     use_local_heap();
     if (!get_buffers(65536)) {
         show_message("Out of memory\n");
-        return;
+        return nullptr;
     }
     // The base is the chosen piece's path without its extension, taken off
     // once: what is left is kept as it is, dots and all.
     std::snprintf(set_base, sizeof set_base, "%s", piece);
     strip_extension(set_base);
+    cancelled = 0;
+    return set_base;
+}
+
+void join_file(const char *piece, const char *destination)
+{
+    const char *base = start_set_work(piece);
+    if (!base)
+        return;
     std::snprintf(output_path, sizeof output_path, "%s", destination);
     outputname = output_path;
-    cancelled = 0;
-    join_run(&window_ui, set_base);
+    join_run(&window_ui, base);
     outputname = nullptr;
     free_buffers();
 }

@@ -6,10 +6,30 @@
 
 #include <cstdint>
 
+#include "platform/win/win16.h"
+
 // Joins the set of which piece names one piece (the pieces are its path
 // without the extension, .001, .002, ...) into destination. Every failure is
 // reported through show_message; the window stays.
 void join_file(const char *piece, const char *destination);
+
+// What a join and a test of the set of piece begin with: the transfer
+// buffer from the local heap, Cancel cleared, and the set's base path (the
+// piece's path without its extension), which is answered; null without
+// memory (reported). The caller frees the buffer.
+const char *start_set_work(const char *piece);
+
+// The window joiner's settings for the join run, which its test borrows.
+extern const struct join_ui window_ui;
+
+// The joiner's own menu command: Test set.
+inline constexpr WPARAM IDM_TEST_SET = 5;
+void joiner_menu_command(unsigned int command);
+
+// Tests the set of which piece names one piece, as join_file would join it,
+// writing nothing; the result box lists the problems and the SHA-256 of the
+// data. The second path is not used.
+void test_file(const char *piece, const char *unused);
 
 // A question with OK and Cancel, printf-style, owned by the focus window;
 // answers IDOK or IDCANCEL (IDCANCEL at once when no window has the focus).

@@ -25,6 +25,7 @@ const struct shell_settings program_settings = {
     5,
     join_file,
     get_piece_info,
+    joiner_menu_command,
 };
 
 const struct program_options program_command_line = {

@@ -12,6 +12,7 @@
 
 HWND main_window = 0;
 int busy = 0;
+const char *work_text = nullptr;
 TEXTMETRIC fixed_metrics;
 HWND controls[RING_ROOM];
 FARPROC old_procs[RING_ROOM];
@@ -115,6 +116,8 @@ void quit(HWND hwnd, int destroy)
         PostQuitMessage(0);
 }
 
+void run_work(void (*work)(const char *in_path, const char *out_path), const char *text);
+
 void accept(void)
 {
     if (busy || quit_requested)
@@ -129,7 +132,12 @@ void accept(void)
         run_dialog("BadFilesBox", BADFILES);
         return;
     }
+    run_work(program_settings.work, program_settings.progress_text);
+}
 
+// Runs work on the composed paths with the progress window showing text.
+void run_work(void (*work)(const char *in_path, const char *out_path), const char *text)
+{
     RECT outer;
     GetWindowRect(main_window, &outer);
     struct place at = progress_place((int16_t)(outer.right - outer.left), (int16_t)(outer.bottom - outer.top),
@@ -137,17 +145,19 @@ void accept(void)
     progress_window = CreateWindow(program_settings.progress_class, program_settings.class_name,
                                    WS_CHILD | WS_VISIBLE | WS_DLGFRAME, at.x, at.y, at.width, at.height, main_window,
                                    0, instance, nullptr);
+    work_text = text;
     UpdateWindow(progress_window);
     busy = 1;
     // The keyboard reaches the work's Cancel at once; the ring control that
     // had the focus gets it back when the window goes.
     SetFocus(progress_window);
-    program_settings.work(in_path, out_path);
+    work(in_path, out_path);
     // Not busy before the progress window goes: the focus it held then
     // returns to the ring control through WM_SETFOCUS instead of being lost.
     HWND progress = progress_window;
     progress_window = 0;
     busy = 0;
+    work_text = nullptr;
     DestroyWindow(progress);
     if (quit_requested)
         PostQuitMessage(quit_status);
@@ -186,6 +196,20 @@ void do_menu_command(HWND hwnd, WPARAM command)
         quit(hwnd, 1);
     else if (command == IDM_ABOUT)
         run_dialog(program_settings.about_name, ABOUT);
+    else if (program_settings.menu_command && !busy && !quit_requested)
+        program_settings.menu_command((unsigned int)command);
+}
+
+void run_input_work(void (*work)(const char *in_path, const char *out_path), const char *text)
+{
+    if (busy || quit_requested)
+        return;
+    if (make_path(in_dir, in_name, in_path)) {
+        run_dialog("BadFilesBox", BADFILES);
+        return;
+    }
+    out_path[0] = '\0';
+    run_work(work, text);
 }
 
 LRESULT PASCAL WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

@@ -116,7 +116,7 @@ void on_paint(HWND hwnd)
                                     unit_width(), unit_height());
     // The text stands above the bar; a paint of the bar alone leaves it.
     if (paint.rcPaint.top < bar.y) {
-        const char *text = program_settings.progress_text;
+        const char *text = work_text ? work_text : program_settings.progress_text;
         int length = (int)std::strlen(text);
         int16_t text_width = (int16_t)LOWORD(GetTextExtent(hdc, text, length));
         TextOut(hdc, bar.x + (int16_t)(bar.width - text_width) / 2, unit_height() / 2, text, length);

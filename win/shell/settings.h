@@ -52,6 +52,9 @@ struct shell_settings {
     // The file information for a composed input path, or null for none. It
     // may change the panes (the joiner proposes an output name).
     const struct file_info_record *(*get_info)(const char *path);
+    // The program's own menu commands beyond Exit and About, or null. Runs
+    // only while no work runs; it may start work with run_input_work.
+    void (*menu_command)(unsigned int command);
 };
 
 // Defined by each window program.

@@ -43,7 +43,7 @@ inline constexpr WPARAM IDM_ABOUT = 4;
 extern HINSTANCE instance;
 extern HWND main_window;
 extern HWND progress_window;
-extern int busy;      // 1 while the work behind Accept runs
+extern int busy;      // 1 while the work behind Accept (or a menu command's) runs
 extern int cancelled; // set by Cancel, cleared and polled by the engine
 // A quit that came while busy: carried out as soon as the work returned.
 extern int quit_requested;
@@ -115,6 +115,12 @@ void run_dialog(const char *name, WINDOWPROC procedure);
 void use_local_heap(void);
 
 void do_menu_command(HWND hwnd, WPARAM command);
+// Runs work on the input pane's composed path (the output path empty) as
+// Accept runs its work: inside the handler, with the progress window showing
+// text and busy set; a wildcard in the path shows "BadFilesBox" instead.
+void run_input_work(void (*work)(const char *in_path, const char *out_path), const char *text);
+// The progress window's text for the work that runs.
+extern const char *work_text;
 void paint_labels(HDC hdc);
 
 // ---- Panes -----------------------------------------------------------------

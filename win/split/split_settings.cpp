@@ -35,6 +35,7 @@ const struct shell_settings program_settings = {
     6,
     split_work,
     get_file_info,
+    nullptr, // no menu commands of its own
 };
 
 const struct program_options program_command_line = {

@@ -178,8 +178,8 @@ std::vector<failure_case> failure_cases()
          {"This is NOT the first chunk\nof a KRFA", ABORT}, false, "", false},
         {"later_unit_number_0", {p(3, 0, DATA), p(3, 0, MORE)}, {"Units are out of order\n", ABORT}, true, DATA,
          false},
-        {"later_unit_number_0_count_1000", {p(1000, 0, DATA), piece({info(1000, 0), body(MORE), end_marker(1)})}, {},
-         true, DATA + MORE, true},
+        {"later_unit_number_0_count_1000", {p(1000, 0, DATA), piece({info(1000, 0), body(MORE), end_marker(1)})},
+         {"Warning: unit 2 does not say where it belongs\n"}, true, DATA + MORE, true},
         {"count_1191_swapped", {p(1191, 0, DATA), p(1191, 2, MORE), p(1191, 1, DATA)},
          {"Units are out of order\n", ABORT}, true, DATA, false},
         {"count_0_ends_on_end_marker", {p(0, 0, DATA), piece({info(0, 1), body(MORE), end_marker(1)}), not_a_piece},
@@ -207,7 +207,7 @@ std::vector<failure_case> failure_cases()
         {"body_cut_by_end_of_file", {piece({i1, b, c}).substr(0, 60)},
          {"Unexpected End Of File - file is too short.\n", ABORT}, true, "", false},
         {"form_length_counting_pads", {piece({i1, n, b, c}, 4 + 36 + 10 + 14 + 12)}, {}, true, DATA, true},
-        {"form_length_4", {piece({i1, b, c}, 4)}, {}, false, "", false},
+        {"form_length_4", {piece({i1, b, c}, 4)}, {"Not a kerfa file.\n", ABORT}, false, "", false},
         {"missing_first_piece", {"", p(2, 1, MORE)}, {question("C:\\BASE.001"), ABORT}, false, "", false},
     };
 }

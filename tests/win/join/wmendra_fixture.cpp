@@ -18,7 +18,7 @@ std::vector<std::string> cut(const std::string &data, uint32_t d, const std::str
         std::string part = data.substr((size_t)unit * d, d);
         pieces.push_back(piece({info_of((uint32_t)data.size(), count, unit, bits), name(stored), body(part), chks(part)}));
     }
-    return pieces;
+    return placed(pieces);
 }
 
 void WmendraTest::SetUp()
@@ -59,8 +59,9 @@ HWND WmendraTest::control(int id) const
     return driver_find(id, main);
 }
 
-void WmendraTest::write_set(const std::string &base, const std::vector<std::string> &pieces) const
+void WmendraTest::write_set(const std::string &base, const std::vector<std::string> &set) const
 {
+    std::vector<std::string> pieces = placed(set);
     char suffix[24];
     for (size_t i = 0; i < pieces.size(); i++) {
         std::snprintf(suffix, sizeof suffix, ".%03zu", i + 1);

@@ -33,7 +33,8 @@ protected:
     // manager hands it.
     void start(const char *cmdline = "");
     HWND control(int id) const;
-    // Writes pieces base.001, base.002, ... (an empty string writes none).
+    // Writes pieces base.001, base.002, ... (an empty string writes none),
+    // placed as a splitter places them.
     void write_set(const std::string &base, const std::vector<std::string> &pieces) const;
     // Double-clicks an entry of the input list; types a name into a field
     // after emptying it.
