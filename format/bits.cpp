@@ -2,9 +2,11 @@
 // writing, 8 denies reading. On the host they are the owner's write and read
 // permission; clearing write takes every write bit away, as the read-only
 // attribute did, and all other mode bits stay as they were. Only a regular
-// file takes the bits: an output such as /dev/null belongs to everyone.
+// file takes the bits: an output such as /dev/null belongs to everyone. The
+// time stamp is applied apart from the bits, only when the user asks.
 #include "format/stuff.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "platform/dos/rtl.h"
@@ -38,4 +40,17 @@ int setbits(const char *name, uint32_t bits, uint32_t secs)
     else
         mode |= S_IRUSR;
     return rtl_chmod(name, mode) == 0 ? 0 : -1;
+}
+
+int settime(const char *name, uint32_t secs)
+{
+    struct stat st;
+    if (secs == 0 || rtl_stat(name, &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = (time_t)secs;
+    times[1].tv_nsec = 0;
+    return rtl_utimens(name, times) == 0 ? 0 : -1;
 }

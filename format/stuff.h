@@ -42,6 +42,11 @@ uint32_t getbits(const char *name);
 // 0 on success, -1 on failure or when name is not a regular file (a device or
 // a pipe keeps its mode); the time stamp is accepted and not applied.
 int setbits(const char *name, uint32_t bits, uint32_t secs);
+// Sets the modification time of the regular file name to secs (seconds since
+// 1970), its access time left as it is. 0 on success; -1 on failure, for a
+// file that is not regular (a device or a pipe keeps its times) and for a
+// time stamp of 0, which no writer means as a time.
+int settime(const char *name, uint32_t secs);
 
 // Non-zero means bad: a control character, DEL, a byte of 128 or above that
 // is not part of a valid UTF-8 character, or one of set.

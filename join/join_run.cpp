@@ -33,6 +33,7 @@ int open_ended = 0;
 uint64_t written = 0;
 int warned = 0;
 int cancelled_run = 0;
+int keep_time = 0;
 int set_known = 0;
 int place_lost = 0;
 int units_failed = 0;
@@ -364,7 +365,10 @@ int join_run(const struct join_ui *ui, const char *base)
     }
     // Only a file this join wrote gets the bits: a set without data leaves
     // whatever has the output's name alone, and a cancelled join is no whole file.
-    if (created)
+    if (created) {
+        if (keep_time)
+            settime(outputname, secs);
         setbits(outputname, bits, secs);
+    }
     return warned ? JOIN_WARNED : JOIN_CLEAN;
 }

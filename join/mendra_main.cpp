@@ -43,6 +43,7 @@ const struct option_row mendra_rows[] = {
     {"list", 0, nullptr, "show the pieces' headers and the set they describe, reading no data", &list_wanted,
      nullptr},
     {"json", 0, nullptr, "with --test or --list: one JSON document on standard output", &json_wanted, nullptr},
+    {"keep-time", 0, nullptr, "give the joined file the time stamp the pieces carry", &keep_time, nullptr},
     {},
 };
 

@@ -92,6 +92,9 @@ extern int open_ended;        // the first INFO gave a count of 0
 extern uint64_t written;      // data bytes appended to the output
 extern int warned;            // a warning that a clean join must not hide was given
 extern int cancelled_run;     // a hook cancelled the run
+// Set by the joiner before the run: a clean join (status 0 or 5) gives its
+// output the stored time stamp, before the protection bits.
+extern int keep_time;
 extern int set_known;         // a piece's INFO has given the set's description
 extern int place_lost;        // a unit failed and the run went on: the next
                               // piece's data position is taken as it says

@@ -1,6 +1,7 @@
 // The window joiner's resources and module settings: what its resource
 // script and module definition held. The menu and the "Error" box are the
-// ones both programs share, the menu with the joiner's own Test set and About entries; the
+// ones both programs share, the menu with the joiner's own Test set and About
+// entries and its Keep Time Stamp choice; the
 // About box and the icon, a page of three stitched pieces, are the joiner's.
 #include "platform/win/resources.h"
 #include "platform/win/win16.h"
@@ -10,10 +11,12 @@
 namespace {
 
 constexpr char about_entry[] = "&About Mendra";
-// Test set: command 5, the joiner's own (IDM_TEST_SET).
+// Test set: command 5, the joiner's own (IDM_TEST_SET); Keep Time Stamp:
+// command 6 (IDM_KEEP_TIME), a choice with a check mark.
 constexpr char test_entry[] = "&Test set";
+constexpr char keep_time_entry[] = "&Keep Time Stamp";
 const MENUDEF menus[] = {
-    kerfa_menu<about_entry, test_entry, 5>::menu,
+    kerfa_menu<about_entry, test_entry, 5, keep_time_entry, 6>::menu,
 };
 
 const DLGITEMDEF about_items[] = {

@@ -155,7 +155,7 @@ bool task_has_work(Task *t)
     if (!t->waiting)
         return true;
     return t->resume || !t->posted.empty() || !t->input.empty() || t->quit || next_to_paint(t) ||
-           display_events_waiting();
+           display_events_waiting() || timer_wait_ms(t) == 0;
 }
 
 void set_peek_hook(std::function<void()> hook)

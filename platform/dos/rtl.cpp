@@ -71,6 +71,14 @@ int rtl_chmod(const char *name, mode_t mode)
     return chmod(host.c_str(), mode);
 }
 
+int rtl_utimens(const char *name, const struct timespec times[2])
+{
+    std::string host = host_name(name);
+    if (host.empty())
+        return -1;
+    return utimensat(AT_FDCWD, host.c_str(), times, 0);
+}
+
 int rtl_remove(const char *name)
 {
     std::string host = host_name(name, 1);

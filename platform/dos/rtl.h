@@ -33,6 +33,8 @@ FILE *rtl_fopen(const char *name, const char *mode);
 // open(2) on a name: a descriptor, or -1.
 int rtl_open(const char *name, int flags, mode_t mode);
 int rtl_chmod(const char *name, mode_t mode);
+// utimensat(2) on a name, relative to the current directory.
+int rtl_utimens(const char *name, const struct timespec times[2]);
 int rtl_remove(const char *name);
 // The status of the file that writing to name would reach: a DOS name's last
 // part as written (rtl_stat also finds it in another spelling, rtl_fopen

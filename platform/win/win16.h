@@ -558,6 +558,7 @@ typedef struct tagTEXTMETRIC {
 #define MF_STRING 0x0000
 #define MF_GRAYED 0x0001
 #define MF_DISABLED 0x0002
+#define MF_UNCHECKED 0x0000
 #define MF_CHECKED 0x0008
 #define MF_POPUP 0x0010
 #define MF_SEPARATOR 0x0800
@@ -745,6 +746,10 @@ void PostQuitMessage(int exit_code);
 void WaitMessage(void);
 DWORD GetMessageTime(void);
 DWORD GetTickCount(void);
+// A WM_TIMER to hwnd every elapse milliseconds (the procedure argument is
+// not supported: pass 0); the same id again restarts it. Answers id.
+UINT SetTimer(HWND hwnd, UINT id, UINT elapse, FARPROC timer_proc);
+BOOL KillTimer(HWND hwnd, UINT id);
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Messages whose lParam is a pointer: the procedure gets a token for it.
@@ -790,6 +795,11 @@ BOOL SetMenu(HWND hwnd, HMENU menu);
 BOOL DestroyMenu(HMENU menu);
 void DrawMenuBar(HWND hwnd);
 BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags);
+// Sets or clears the check mark of an item (MF_CHECKED or MF_UNCHECKED);
+// answers the item's previous state, -1 when there is no such item.
+DWORD CheckMenuItem(HMENU menu, UINT id, UINT flags);
+// The flags of an item (MF_CHECKED, MF_GRAYED, ...); -1 when there is none.
+UINT GetMenuState(HMENU menu, UINT id, UINT flags);
 HICON LoadIcon(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
 HCURSOR SetCursor(HCURSOR cursor);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,3 +18,9 @@ struct damaged_set {
 };
 
 std::vector<damaged_set> damaged_sets();
+
+// A row by its name, in the test's name and its messages.
+inline void PrintTo(const damaged_set &row, std::ostream *os)
+{
+    *os << row.name;
+}

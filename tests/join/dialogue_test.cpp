@@ -37,6 +37,12 @@ std::string is_piece(const std::string &file)
     return "Output file \"" + file + "\" is a piece of the set; it is not overwritten.\n";
 }
 
+// A piece of a set of count pieces of DATA each, with its time stamp.
+std::string plain_set_piece(uint32_t secs, uint32_t unit, uint32_t count)
+{
+    return piece({info_of((uint32_t)DATA.size() * count, count, unit, 0, secs), name("x"), body(DATA), chks(DATA)});
+}
+
 using files = std::vector<std::pair<std::string, std::string>>;
 
 struct dialogue_case {
@@ -257,6 +263,47 @@ TEST_F(JoinTest, ReadOnlyBitOnlyAfterAGoodJoin)
     EXPECT_EQ(mendra({"bad", "bad"}).status, 20);
     ASSERT_EQ(stat(path("bad").c_str(), &st), 0);
     EXPECT_NE(st.st_mode & 0200, 0u);
+}
+
+// The stored time stamp reaches the output only with --keep-time, after a
+// join that reached its end (clean or warned), never when it is 0, and
+// before the protection bits (a read-only output gets it all the same).
+TEST_F(JoinTest, KeepTime)
+{
+    const uint32_t stamp = 1000000000; // 2001-09-09
+    struct row {
+        const char *name;
+        std::vector<std::string> pieces;
+        std::vector<std::string> options;
+        int status;
+        bool stamped;
+    } rows[] = {
+        {"without the option", {plain_set_piece(stamp, 0, 1)}, {}, 0, false},
+        {"clean", {plain_set_piece(stamp, 0, 1)}, {"--keep-time"}, 0, true},
+        {"read-only output", {piece({info_of(5, 1, 0, 4, stamp), body(DATA)})}, {"--keep-time"}, 0, true},
+        {"warned", {piece({info_of(9, 1, 0, 0, stamp), body(DATA)})}, {"--keep-time"}, 5, true},
+        {"stored 0", {plain_set_piece(0, 0, 1)}, {"--keep-time"}, 0, false},
+        {"failed", {plain_set_piece(stamp, 0, 2), "not a piece"}, {"--keep-time"}, 20, false},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        std::filesystem::remove(path("out"));
+        for (size_t i = 0; i < r.pieces.size(); i++)
+            write("base.00" + std::to_string(i + 1), r.pieces[i]);
+        std::vector<std::string> args = r.options;
+        args.push_back("base");
+        args.push_back("out");
+        EXPECT_EQ(mendra(args).status, r.status);
+        struct stat st;
+        ASSERT_EQ(stat(path("out").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mtime == (time_t)stamp, r.stamped);
+        chmod(path("out").c_str(), 0644);
+        for (size_t i = 0; i < r.pieces.size(); i++)
+            std::filesystem::remove(path("base.00" + std::to_string(i + 1)));
+    }
+    // An output that is no regular file keeps its times, and the join is clean.
+    write("base.001", plain_set_piece(stamp, 0, 1));
+    EXPECT_EQ(mendra({"--keep-time", "base", "/dev/null"}).status, 0);
 }
 
 TEST_F(JoinTest, UsageOnWrongArguments)

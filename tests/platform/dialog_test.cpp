@@ -143,9 +143,11 @@ TEST_F(DialogTest, MessageBoxesAnswerTheButtonPressed)
 {
     struct Case {
         UINT type;
-        int press; // the button the handler presses; -1: Escape, -2: Enter
+        int press; // the button the handler presses; -1: Escape, -2: Enter, -3: the key below
         int answer;
         std::vector<std::string> buttons;
+        UINT key = 0; // a letter, with Alt when alt is set
+        int alt = 0;
     };
     const Case cases[] = {
         {MB_OK | MB_ICONINFORMATION, IDOK, IDOK, {"OK"}},
@@ -154,6 +156,13 @@ TEST_F(DialogTest, MessageBoxesAnswerTheButtonPressed)
         {MB_OKCANCEL | MB_ICONQUESTION, -1, IDCANCEL, {"OK", "Cancel"}},
         {MB_OKCANCEL | MB_ICONQUESTION, -2, IDOK, {"OK", "Cancel"}},
         {MB_YESNO, IDNO, IDNO, {"Yes", "No"}},
+        // The underlined letters press their buttons, alone or with Alt.
+        {MB_YESNO, -3, IDYES, {"Yes", "No"}, 'Y'},
+        {MB_YESNO, -3, IDNO, {"Yes", "No"}, 'N'},
+        {MB_YESNO, -3, IDYES, {"Yes", "No"}, 'Y', DRIVER_ALT},
+        {MB_YESNO | MB_ICONQUESTION, -3, IDNO, {"Yes", "No"}, 'N', DRIVER_ALT},
+        {MB_YESNOCANCEL, -3, IDNO, {"Yes", "No", "Cancel"}, 'N'},
+        {MB_RETRYCANCEL, -3, IDRETRY, {"Retry", "Cancel"}, 'R', DRIVER_ALT},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
@@ -164,6 +173,11 @@ TEST_F(DialogTest, MessageBoxesAnswerTheButtonPressed)
             driver_key(VK_ESCAPE);
         if (c.press == -2)
             driver_key(VK_RETURN);
+        if (c.press == -3) {
+            driver_key('Q', c.alt); // no button's letter: the box stays
+            EXPECT_TRUE(answers.empty());
+            driver_key(c.key, c.alt);
+        }
         EXPECT_EQ(answers, (std::vector<int>{c.answer}));
         ASSERT_EQ(driver_modals().size(), 1u);
         const ModalRecord &r = driver_modals()[0];

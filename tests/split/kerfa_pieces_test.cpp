@@ -61,15 +61,6 @@ const hex_case HEX_CASES[] = {
         42 4F 44 59  00 00 00 09
           20 6C 61 7A 79 20 64 6F 67  00
         43 48 4B 53  00 00 00 04  00 00 03 3A)"},
-    {"chunksize 101 cuts as 100 does", "abcdefgh", fs::perms(0644), "101", "p.003", R"(
-        46 4F 52 4D  00 00 00 51  4B 52 46 41
-        49 4E 46 4F  00 00 00 1C
-          00 00 00 29  00 00 00 03  00 00 00 20  00 00 00 02
-          2F 5A 3C 1E  00 00 00 00  00 00 00 00
-        4E 41 4D 45  00 00 00 08  61 62 63 64 65 66 67 68
-        42 4F 44 59  00 00 00 09
-          20 6C 61 7A 79 20 64 6F 67  00
-        43 48 4B 53  00 00 00 04  00 00 03 3A)"},
     {"7-character name: a pad byte after the name", "abcdefg", fs::perms(0644), "100", "p.001", R"(
         46 4F 52 4D  00 00 00 58  4B 52 46 41
         49 4E 46 4F  00 00 00 1C
@@ -133,6 +124,7 @@ struct set_case {
 
 const set_case SET_CASES[] = {
     {"8-character name, chunksize 1000: D = 916", "bigfile8", 2000, "1000", 916, {1000, 1000, 252}},
+    // The one row of the rule that an odd chunk size loses its lowest bit.
     {"chunksize 1001 gives the same pieces", "bigfile8", 2000, "1001", 916, {1000, 1000, 252}},
     {"7-character name: D = 916 again", "bigfil7", 2000, "1000", 916, {1000, 1000, 252}},
     {"a multiple of D: the last piece is full", "bigfile8", 1832, "1000", 916, {1000, 1000}},

@@ -2,21 +2,27 @@
 # The real wkerfa and wmendra in X windows with the names of a Linux disk:
 # "Résumé 2024.pdf", "데이터.bin" and a 150-character name, each chosen by
 # double-click and by typing, split by wkerfa (Enter in the base-name field
-# presses Accept) and joined by wmendra back to the name and bytes; a name
-# copied in wkerfa and pasted into wmendra's output field (the X CLIPBOARD
-# between two programs), another selected there and pasted with the middle
-# button (PRIMARY); a wheel notch over a 200-file list; Escape during a
-# run; a long message that wraps. Screenshots are kept as artefacts.
+# presses Accept) and joined by wmendra back to the name and bytes (part
+# "names"); a name copied in wkerfa and pasted into wmendra's output field
+# (the X CLIPBOARD between two programs), another selected there and pasted
+# with the middle button (PRIMARY) (part "selections"); Escape during a run,
+# a wheel notch over a 200-file list and a long message that wraps (part
+# "run"). Each part has an X server of its own, so they run side by side.
+# Every step waits on what it needs (a window, a file, the progress window
+# gone, pixels that stopped changing), never on the clock; clicks land where
+# window_points, from the shell's layout, says the controls are. Screenshots
+# are kept as artefacts.
 #
-# Usage: names_xvfb_test.sh wkerfa wmendra artefact-directory
-# Exits 77 (skipped) when Xvfb, xdotool or ImageMagick is not installed.
+# Usage: names_xvfb_test.sh names|selections|run wkerfa wmendra window_points artefact-directory
+# Exits 77 (skipped) when Xvfb, xdotool, xmodmap or ImageMagick is not installed.
 set -euo pipefail
 
-wkerfa="$(realpath "$1")" wmendra="$(realpath "$2")" artefacts="$(realpath -m "$3")"
-for tool in Xvfb xdotool import; do
+part="$1" wkerfa="$(realpath "$2")" wmendra="$(realpath "$3")" points="$(realpath "$4")" artefacts="$(realpath -m "$5")"
+for tool in Xvfb xdotool xmodmap import; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 mkdir -p "$artefacts"
+export LC_ALL=C.UTF-8
 
 work="$(mktemp -d /tmp/names_xvfb.XXXXXX)"
 pids=()
@@ -25,12 +31,19 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; import -window root "$artefacts/names_failure.png" 2>/dev/null || true; exit 1; }
+fail() { echo "FAIL ($part): $*"; import -window root "$artefacts/names_${part}_failure.png" 2>/dev/null || true; exit 1; }
+# Polls a condition every tenth of a second; only a run far past any slow
+# machine's (two minutes) counts as a failure.
+wait_until() { # description command...
+  local what="$1"
+  shift
+  for _ in $(seq 1200); do "$@" && return 0; sleep 0.1; done
+  fail "waited in vain for $what"
+}
 
 Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
+wait_until "Xvfb" test -s "$work/display"
 export DISPLAY=":$(head -n 1 "$work/display")"
 
 disk="$work/disk" out="$work/out" joined="$work/joined"
@@ -40,122 +53,112 @@ long="$(printf 'n%.0s' $(seq 146)).bin"
 head -c 3000 /dev/urandom >"$disk/$resume"
 head -c 2500 /dev/urandom >"$disk/$data"
 head -c 2000 /dev/urandom >"$disk/$long"
-head -c 64000000 /dev/zero >"$disk/big.bin"
+truncate -s 64000000 "$disk/big.bin"
 for i in $(seq -f '%03g' 0 199); do echo "file $i" >"$disk/many/f$i.txt"; done
 
+# Every character beyond ASCII that the test types gets a key of its own
+# before the programs start: xdotool would otherwise remap a spare key for
+# each, and the next one could remap it before the program read the press.
+free_keys=($(xmodmap -pke | awk 'NF == 3 { print $2 }'))
+mapping=() k=0
+for c in $(printf '%s' "$resume$data middle é" | grep -o '[^ -~]' | sort -u); do
+  mapping+=(-e "keycode ${free_keys[$k]} = $(printf 'U%04X' "'$c")")
+  k=$((k + 1))
+done
+xmodmap "${mapping[@]}"
+
 export KERFA_DRIVES="C=$disk,fixed;D=$out,fixed;J=$joined,fixed" KERFA_SCALE=1
-window_of() {
-  local w=""
-  for _ in $(seq 50); do
-    w="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)"
-    [ -n "$w" ] && break
-    sleep 0.1
+eval "$(KERFA_SCALE=1 "$points")"
+row_y() { echo $((row_top + row_height * $1)); }
+
+visible() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
+shown() { [ -n "$(visible "$1")" ]; }
+window_of() { wait_until "a window titled $1" shown "$1"; visible "$1" | head -n 1; }
+at_place() { eval "$(xdotool getwindowgeometry --shell "$1")"; [ "$X" = "$2" ] && [ "$Y" = "$3" ]; }
+# A screenshot once two in a row are the same: the program has painted.
+snap() { # window file
+  import -window "$1" "$2"
+  for _ in $(seq 100); do
+    import -window "$1" "$work/again.png"
+    cmp -s <(convert "$2" rgb:-) <(convert "$work/again.png" rgb:-) && return 0
+    mv "$work/again.png" "$2"
   done
-  echo "$w"
 }
-(cd "$disk" && exec "$wkerfa") &
-pids+=($!)
-wk="$(window_of 'Kerfa File')"
-[ -n "$wk" ] || fail "no window titled Kerfa File"
-(cd "$out" && exec "$wmendra") &
-pids+=($!)
-wm="$(window_of 'Mendra File')"
-[ -n "$wm" ] || fail "no window titled Mendra File"
-# No window manager: the windows are placed apart and the keyboard follows
-# windowfocus.
-xdotool windowmove "$wk" 0 0 windowmove "$wm" 520 0
-sleep 0.3
-import -window "$wk" "$artefacts/names_start.png"
-
-# Window coordinates of the layout (frame 4, caption and menu bar 39, cells
-# of 8 by 16): the name fields and the lists' rows.
-in_field=(150 87) chunk_field=(150 119) out_field=(330 87)
-row_y() { echo $((204 + 16 * $1)); }
-focus() { xdotool windowfocus --sync "$1"; sleep 0.1; }
-click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.1; }
-double_click() { xdotool mousemove --window "$1" "$2" "$3" click --repeat 2 --delay 60 1; sleep 0.3; }
-# xdotool types a character that no key has by remapping a spare key for
-# it, and the next one may remap that key before the program has read the
-# press: such characters go slowly.
-retype() {
-  local delay=15
-  LC_ALL=C grep -q '[^ -~]' <<<"$4" && delay=150
-  click "$1" "$2" "$3"
-  xdotool key ctrl+a
-  xdotool type --delay "$delay" "$4"
-  sleep 0.2
+focus() { xdotool windowfocus --sync "$1"; }
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
+double_click() { xdotool mousemove --window "$1" "$2" "$3" click --repeat 2 --delay 60 1; }
+# Types text: ASCII as typed, every other character by its own key.
+type_text() {
+  local text="$1" plain="" c
+  for ((i = 0; i < ${#text}; i++)); do
+    c="${text:i:1}"
+    if [[ "$c" == [\ -~] ]]; then
+      plain+="$c"
+    else
+      [ -z "$plain" ] || xdotool type -- "$plain"
+      plain=""
+      xdotool key "$(printf 'U%04X' "'$c")"
+    fi
+  done
+  [ -z "$plain" ] || xdotool type -- "$plain"
 }
-no_box() { [ -z "$(xdotool search --onlyvisible --name "^$1 File Message\$" 2>/dev/null)" ] || fail "a message box: $2"; }
-wait_file() { for _ in $(seq 100); do [ -f "$1" ] && return 0; sleep 0.1; done; fail "no $1"; }
+retype() { click "$1" "$2" "$3"; xdotool key ctrl+a; type_text "$4"; }
+no_box() { [ -z "$(visible "$1 File Message")" ] || fail "a message box: $2"; }
+# A run is over when its first piece (or output) exists and the program's
+# progress window, titled as its main window, is gone, or a box has opened.
+run_over() { # program first-file
+  [ -n "$(visible "$1 File Message")" ] && return 0
+  [ -e "$2" ] && [ "$(visible "$1 File" | wc -l)" -eq 1 ]
+}
+wait_run() { wait_until "the end of the run making $2" run_over "$1" "$2"; no_box "$1" "making $2"; }
 
-focus "$wk"
-retype "$wk" "${out_field[@]}" 'D:\'
+start_wkerfa() {
+  (cd "$disk" && exec "$wkerfa") &
+  pids+=($!)
+  wk="$(window_of 'Kerfa File')"
+  # No window manager: the windows are placed apart and the keyboard
+  # follows windowfocus.
+  xdotool windowmove "$wk" 0 0
+  wait_until "wkerfa at 0,0" at_place "$wk" 0 0
+  focus "$wk"
+  retype "$wk" "${out_field[@]}" 'D:\'
+}
+start_wmendra() {
+  (cd "$out" && exec "$wmendra") &
+  pids+=($!)
+  wm="$(window_of 'Mendra File')"
+  xdotool windowmove "$wm" 520 0
+  wait_until "wmendra at 520,0" at_place "$wm" 520 0
+  focus "$wm"
+  retype "$wm" "${out_field[@]}" 'J:\'
+}
+
 # The input list, sorted: [-c-] [-d-] [-j-] [many] big.bin nnn…bin Résumé… 데이터.bin
 split_clicked() { # row base
   focus "$wk"
   retype "$wk" "${in_field[@]}" '*.*' # a typed name leaves only its file in the list
-  double_click "$wk" 40 "$(row_y "$1")"
+  double_click "$wk" "$list_x" "$(row_y "$1")"
   retype "$wk" "${out_field[@]}" "$2"
   xdotool key Return
-  wait_file "$out/$2.001"
-  no_box Kerfa "splitting $2"
+  wait_run Kerfa "$out/$2.001"
 }
 split_typed() { # name base
   focus "$wk"
   retype "$wk" "${in_field[@]}" "$1"
   retype "$wk" "${out_field[@]}" "$2"
   xdotool key Return
-  wait_file "$out/$2.001"
-  no_box Kerfa "splitting $2"
+  wait_run Kerfa "$out/$2.001"
 }
-split_clicked 6 P1
-sleep 0.3
-import -window "$wk" "$artefacts/names_wkerfa.png"
-split_typed "$resume" P2
-split_clicked 7 P3
-split_typed "$data" P4
-split_clicked 5 P5
-split_typed "$long" P6
-
-# Escape during a run: the progress window has the focus on its Cancel.
-retype "$wk" "${in_field[@]}" 'big.bin'
-retype "$wk" "${chunk_field[@]}" '1048576'
-retype "$wk" "${out_field[@]}" 'E'
-xdotool key --delay 0 Return Escape
-sleep 1
-[ -f "$out/E.001" ] || fail "the run did not start"
-[ ! -f "$out/E.060" ] || fail "Escape did not cancel the run"
-no_box Kerfa "after Escape"
-
-# One wheel notch over the 200 files: three rows down, twice.
-retype "$wk" "${in_field[@]}" '*.*'
-double_click "$wk" 40 "$(row_y 3)"
-xdotool mousemove --window "$wk" 60 260 click 5 click 5
-sleep 0.3
-import -window "$wk" "$artefacts/names_wheel.png"
-double_click "$wk" 40 "$(row_y 0)"
-retype "$wk" "${chunk_field[@]}" '700000'
-retype "$wk" "${out_field[@]}" 'W'
-xdotool key Return
-wait_file "$out/W.001"
-grep -q 'f002.txt' "$out/W.001" || fail "the wheel did not scroll the list by six rows"
-
-# The name to paste, copied in wkerfa's field.
-retype "$wk" "${in_field[@]}" "pasted $data"
-xdotool key ctrl+a ctrl+c
-
-# wmendra: the output pane to J:, then each set from its first piece with
-# Enter in the input field; the joined file keeps the stored name.
-focus "$wm"
-retype "$wm" "${out_field[@]}" 'J:\'
+only_file() { [ "$(ls "$joined")" = "$1" ] && cmp -s "$joined/$1" "$2"; }
+# wmendra: each set from its first piece with Enter in the input field; the
+# joined file keeps the stored name, or the one pasted.
 join() { # set expected-name paste source
   focus "$wm"
   retype "$wm" "${in_field[@]}" "$1.001"
   if [ "$3" = clipboard ]; then
     click "$wm" "${out_field[@]}"
     xdotool key ctrl+a ctrl+v
-    sleep 0.2
-    import -window "$wm" "$artefacts/names_wmendra_paste.png"
+    snap "$wm" "$artefacts/names_wmendra_paste.png"
   elif [ "$3" = primary ]; then
     # Emptied without selecting, which would make the field's text PRIMARY;
     # then the text selected in wkerfa, pasted by the middle button here.
@@ -166,37 +169,79 @@ join() { # set expected-name paste source
     xdotool key ctrl+a
     focus "$wm"
     xdotool mousemove --window "$wm" "${out_field[@]}" click 2
-    sleep 0.2
   fi
   xdotool key Return
-  wait_file "$joined/$2"
-  no_box Mendra "joining $1"
-  sleep 0.2
-  ls "$joined" | grep -qvxF "$2" && fail "other files beside $2: $(ls "$joined")"
-  cmp -s "$joined/$2" "$4" || fail "$2 differs from its source"
+  wait_run Mendra "$joined/$2"
+  wait_until "$2 alone in J: and equal to its source" only_file "$2" "$4"
   rm -f "$joined/$2"
 }
-join P1 "$resume" "" "$disk/$resume"
-join P2 "$resume" "" "$disk/$resume"
-join P3 "$data" "" "$disk/$data"
-join P4 "pasted $data" clipboard "$disk/$data"
-join P5 "$long" "" "$disk/$long"
-focus "$wk"
-retype "$wk" "${in_field[@]}" 'middle é.bin'
-join P6 "middle é.bin" primary "$disk/$long"
 
-# A long message wraps within the screen: a base name whose pieces the host
-# cannot name.
-focus "$wk"
-retype "$wk" "${in_field[@]}" 'C:\'
-retype "$wk" "${in_field[@]}" "$data"
-retype "$wk" "${out_field[@]}" "$(printf 'b%.0s' $(seq 253))"
-xdotool key Return
-box="$(window_of 'Kerfa File Message')"
-[ -n "$box" ] || fail "no message for a piece name the host cannot hold"
-sleep 0.3
-import -window root "$artefacts/names_long_message.png"
-eval "$(xdotool getwindowgeometry --shell "$box")"
-[ "$X" -ge 0 ] && [ $((X + WIDTH)) -le 1024 ] && [ $((WIDTH * 8)) -le $((1024 * 5)) ] ||
-  fail "the message box is $WIDTH wide at $X"
-echo "split and joined three names two ways under $DISPLAY"
+case "$part" in
+names)
+  start_wkerfa
+  snap "$wk" "$artefacts/names_start.png"
+  split_clicked 6 P1
+  snap "$wk" "$artefacts/names_wkerfa.png"
+  split_typed "$resume" P2
+  split_clicked 7 P3
+  split_clicked 5 P5
+  start_wmendra
+  join P1 "$resume" "" "$disk/$resume"
+  join P2 "$resume" "" "$disk/$resume"
+  join P3 "$data" "" "$disk/$data"
+  join P5 "$long" "" "$disk/$long"
+  ;;
+selections)
+  start_wkerfa
+  split_typed "$data" P4
+  split_typed "$long" P6
+  # The name to paste, copied in wkerfa's field.
+  retype "$wk" "${in_field[@]}" "pasted $data"
+  xdotool key ctrl+a ctrl+c
+  start_wmendra
+  join P4 "pasted $data" clipboard "$disk/$data"
+  focus "$wk"
+  retype "$wk" "${in_field[@]}" 'middle é.bin'
+  join P6 "middle é.bin" primary "$disk/$long"
+  ;;
+run)
+  start_wkerfa
+  # Escape during a run: the progress window has the focus on its Cancel,
+  # and the run reads the key at its first block.
+  retype "$wk" "${in_field[@]}" 'big.bin'
+  retype "$wk" "${chunk_field[@]}" '1048576'
+  retype "$wk" "${out_field[@]}" 'E'
+  xdotool key --delay 0 Return Escape
+  wait_run Kerfa "$out/E.001"
+  [ ! -f "$out/E.060" ] || fail "Escape did not cancel the run"
+
+  # One wheel notch over the 200 files: three rows down, twice.
+  retype "$wk" "${in_field[@]}" '*.*'
+  double_click "$wk" "$list_x" "$(row_y 3)"
+  xdotool mousemove --window "$wk" "${list_middle[@]}" click 5 click 5
+  snap "$wk" "$artefacts/names_wheel.png"
+  double_click "$wk" "$list_x" "$(row_y 0)"
+  retype "$wk" "${chunk_field[@]}" '700000'
+  retype "$wk" "${out_field[@]}" 'W'
+  xdotool key Return
+  wait_run Kerfa "$out/W.001"
+  grep -q 'f002.txt' "$out/W.001" || fail "the wheel did not scroll the list by six rows"
+
+  # A long message wraps within the screen: a base name whose pieces the
+  # host cannot name.
+  retype "$wk" "${in_field[@]}" 'C:\'
+  retype "$wk" "${in_field[@]}" "$data"
+  retype "$wk" "${out_field[@]}" "$(printf 'b%.0s' $(seq 253))"
+  xdotool key Return
+  box="$(window_of 'Kerfa File Message')"
+  snap root "$artefacts/names_long_message.png"
+  eval "$(xdotool getwindowgeometry --shell "$box")"
+  [ "$X" -ge 0 ] && [ $((X + WIDTH)) -le 1024 ] && [ $((WIDTH * 8)) -le $((1024 * 5)) ] ||
+    fail "the message box is $WIDTH wide at $X"
+  ;;
+*)
+  echo "unknown part $part"
+  exit 2
+  ;;
+esac
+echo "names under $DISPLAY: part $part passed"

@@ -24,6 +24,8 @@ extern const struct join_ui window_ui;
 
 // The joiner's own menu command: Test set.
 inline constexpr WPARAM IDM_TEST_SET = 5;
+// File > Keep Time Stamp, a choice with a check mark.
+inline constexpr WPARAM IDM_KEEP_TIME = 6;
 void joiner_menu_command(unsigned int command);
 
 // Tests the set of which piece names one piece, as join_file would join it,

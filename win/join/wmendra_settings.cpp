@@ -2,8 +2,28 @@
 // resource names, the six controls of its keyboard ring (it has no chunk-size
 // field), the patterns of its panes, and the join behind Accept.
 #include "format/options.h"
+#include "join/piece_reader.h"
 #include "win/join/join_engine.h"
+#include "platform/win/win16.h"
 #include "win/shell/settings.h"
+#include "win/shell/shell.h"
+
+namespace {
+
+// The joiner's own menu commands. File > Keep Time Stamp: the stored time
+// stamp goes to the output of every clean join from now on, until it is
+// chosen again; the check mark says so.
+void menu_command(unsigned int command)
+{
+    if (command != IDM_KEEP_TIME) {
+        joiner_menu_command(command);
+        return;
+    }
+    keep_time = !keep_time;
+    CheckMenuItem(GetMenu(main_window), IDM_KEEP_TIME, keep_time ? MF_CHECKED : MF_UNCHECKED);
+}
+
+} // namespace
 
 const struct shell_settings program_settings = {
     "Mendra File",
@@ -25,7 +45,7 @@ const struct shell_settings program_settings = {
     5,
     join_file,
     get_piece_info,
-    joiner_menu_command,
+    menu_command,
 };
 
 const struct program_options program_command_line = {

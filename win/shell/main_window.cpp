@@ -102,6 +102,7 @@ void on_create(HWND hwnd)
         SetWindowText(controls[program_settings.ids.chunk], chunk_text);
     }
     SetFocus(controls[focus_id]);
+    select_field(controls[focus_id]);
 }
 
 // A quit while the work runs is held for the end of the work: the work's
@@ -122,6 +123,7 @@ void accept(void)
 {
     if (busy || quit_requested)
         return;
+    check_now();
     GetWindowText(controls[program_settings.ids.out_name], scratch, PATH_ROOM);
     scratch[PATH_ROOM - 1] = '\0';
     if (!name_fits(scratch))
@@ -171,7 +173,8 @@ LRESULT on_control(HWND hwnd, WPARAM id, LPARAM lParam)
     int16_t control = (int16_t)id;
     if (control == ids.in_name || control == ids.out_name) {
         edit_changed(code, control == ids.in_name ? INPUT_PANE : OUTPUT_PANE);
-        update_file_info();
+        if (code == EN_CHANGE)
+            check_when_paused();
         return 0;
     }
     if (control == ids.in_list || control == ids.out_list) {
@@ -235,6 +238,13 @@ LRESULT PASCAL WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_CLOSE:
         quit(hwnd, 1);
+        return 0;
+    case WM_TIMER:
+        if (wParam == CHECK_TIMER)
+            check_now();
+        return 0;
+    case WM_CHECK_NOW:
+        check_now();
         return 0;
     case WM_COMMAND:
         if (LOWORD(lParam) == 0) {

@@ -84,6 +84,21 @@ int take_name(const struct pane_view &pane, const char *name)
     return 1;
 }
 
+// A check of the chosen file waits for the typing to pause; so does the
+// report of a name typed too long, kept here until then.
+int check_waiting = 0;
+char held_long_name[PATH_ROOM];
+
+// take_name for what is being typed: a name too long is told when the
+// typing pauses.
+int take_typed_name(const struct pane_view &pane, const char *name)
+{
+    if (std::strlen(name) < NAME_ROOM)
+        return take_name(pane, name);
+    std::snprintf(held_long_name, sizeof held_long_name, "%s", name);
+    return 0;
+}
+
 // Selects the entry spelled as name, or none: the list shows every spelling
 // of a typed name, and only the one named is the file.
 void select_entry(HWND list, const char *name)
@@ -169,6 +184,8 @@ void start_dirs(void)
 void start_panes(void)
 {
     const struct shell_ids &ids = program_settings.ids;
+    check_waiting = 0;
+    held_long_name[0] = '\0';
     start_dirs();
     std::strcpy(in_name, program_settings.in_pattern);
     std::strcpy(out_name, program_settings.out_pattern);
@@ -204,6 +221,9 @@ void open_with(const char *host_file)
     start_panes();
     if (!name.empty() && name.size() < NAME_ROOM)
         SetWindowText(controls[program_settings.ids.in_name], name.c_str());
+    // The file is chosen now, not when typing would pause.
+    check_now();
+    select_field(controls[focus_id]);
 }
 
 void list_dblclick(int code, int side)
@@ -231,8 +251,11 @@ void list_dblclick(int code, int side)
                 return;
         }
         enter_dir(pane, target);
-        std::strcpy(pane.name, pane.pattern);
-        fill_list(pane.list, pane.name);
+        // An output's file name stays when its folder changes: the name the
+        // joiner proposed, or a base typed, is still the one wanted.
+        if (side == INPUT_PANE || std::strpbrk(pane.name, "*?"))
+            std::strcpy(pane.name, pane.pattern);
+        fill_list(pane.list, std::strpbrk(pane.name, "*?") ? pane.name : pane.pattern);
     } else if (!take_name(pane, scratch)) {
         return;
     }
@@ -259,7 +282,7 @@ void edit_changed(int code, int side)
             char *separator = target + std::strlen(target);
             while (*separator != ':' && *separator != '\\')
                 --separator;
-            if (!take_name(pane, separator + 1))
+            if (!take_typed_name(pane, separator + 1))
                 return;
             if (*separator == '\\') {
                 if (separator > target && separator[-1] == ':')
@@ -271,13 +294,13 @@ void edit_changed(int code, int side)
         enter_dir(pane, target);
         fill_list(pane.list, pane.name);
     } else if (std::strpbrk(scratch, "*?")) {
-        if (!take_name(pane, scratch))
+        if (!take_typed_name(pane, scratch))
             return;
         std::strcpy(target, pane.dir);
         enter_dir(pane, target);
         fill_list(pane.list, pane.name);
     } else {
-        if (!take_name(pane, scratch))
+        if (!take_typed_name(pane, scratch))
             return;
         std::strcpy(target, pane.dir);
         enter_dir(pane, target);
@@ -305,4 +328,23 @@ void update_file_info(void)
     if (!file_info)
         std::strcpy(in_name, program_settings.in_pattern);
     InvalidateRect(main_window, &info_rect, TRUE);
+}
+
+void check_when_paused(void)
+{
+    check_waiting = 1;
+    SetTimer(main_window, CHECK_TIMER, CHECK_PAUSE_MS, 0);
+}
+
+void check_now(void)
+{
+    if (!check_waiting)
+        return;
+    check_waiting = 0;
+    KillTimer(main_window, CHECK_TIMER);
+    if (held_long_name[0]) {
+        show_message("The name is too long:\n%s\n", held_long_name);
+        held_long_name[0] = '\0';
+    }
+    update_file_info();
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/win/win16.h"
+
 struct program_options;
 
 // The file information shown under the size label: one record, kept by the

@@ -30,6 +30,11 @@ inline constexpr int32_t SMALLEST_CHUNK = 1024;
 // The directory texts, outside the keyboard ring.
 inline constexpr int16_t ID_OUT_DIR = 7;
 inline constexpr int16_t ID_IN_DIR = 8;
+// The main window's timer of the paused-typing check.
+inline constexpr UINT CHECK_TIMER = 1;
+inline constexpr UINT CHECK_PAUSE_MS = 500;
+// Posted to the main window when a name field lost the focus: the check now.
+#define WM_CHECK_NOW (WM_USER + 16)
 // Menu commands.
 inline constexpr WPARAM IDM_EXIT = 3;
 inline constexpr WPARAM IDM_ABOUT = 4;
@@ -155,6 +160,15 @@ void start_panes(void);
 void open_with(const char *host_file);
 // Recomputes file_info through the program's routine and repaints its area.
 void update_file_info(void);
+// Typing in a name field asks for the check of the chosen file (and the
+// report of a name typed too long) when the typing pauses: about half a
+// second after the last change, or at once on Tab, Enter or Accept, so that
+// a message box never takes the keys typed after it.
+void check_when_paused(void);
+// Runs that check now when one is waiting.
+void check_now(void);
+// Selects a field's whole text, so that typing replaces it (as Tab leaves it).
+void select_field(HWND control);
 // The chunk size a field's text stands for: its leading decimal number,
 // 700000 when that is below 1024 or there is none.
 int32_t read_chunk_size(const char *text);

@@ -1,7 +1,8 @@
 // The keyboard ring of the main window: the subclass procedure installed on
 // the ring's controls, which remembers the control that last had the focus,
 // moves the focus along the ring on Tab and Shift+Tab (a field reached so
-// has its whole text selected, so typing replaces it), presses Accept on
+// has its whole text selected, so typing replaces it), runs the check of a
+// name typed when its field is left, presses Accept on
 // Enter in a field and double-clicks the selected entry on Enter in a list,
 // and reads the chunk size from its field whenever the focus enters or
 // leaves it. Every message still reaches the control's own procedure.
@@ -27,10 +28,8 @@ void take_chunk_size(HWND field)
 
 void tab_to(int id)
 {
-    HWND next = controls[id];
-    SetFocus(next);
-    if (SendMessage(next, WM_GETDLGCODE, 0, 0L) & DLGC_HASSETSEL)
-        SendMessage(next, EM_SETSEL, 0, MAKELONG(0, -1));
+    SetFocus(controls[id]);
+    select_field(controls[id]);
 }
 
 // Enter as a user means it: Accept from a field, the double-click from a
@@ -53,6 +52,12 @@ int on_return(HWND hwnd, int id)
 
 } // namespace
 
+void select_field(HWND control)
+{
+    if (SendMessage(control, WM_GETDLGCODE, 0, 0L) & DLGC_HASSETSEL)
+        SendMessage(control, EM_SETSEL, 0, MAKELONG(0, -1));
+}
+
 int32_t read_chunk_size(const char *text)
 {
     // The forms of the command line; a number beyond the 32-bit range is
@@ -70,10 +75,16 @@ LRESULT PASCAL TABPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     int ring = program_settings.ring_size;
     if (message == WM_SETFOCUS)
         focus_id = id;
-    if (message == WM_KEYDOWN && wParam == VK_TAB)
+    if (message == WM_KEYDOWN && wParam == VK_TAB) {
+        check_now();
         tab_to(GetKeyState(VK_SHIFT) < 0 ? (id + ring - 1) % ring : (id + 1) % ring);
+    }
     if (message == WM_KEYDOWN && wParam == VK_RETURN && on_return(hwnd, id))
         return 0;
+    // Leaving a name field by the mouse ends its typing too: the check runs
+    // once the focus has moved, before the keys typed into the next control.
+    if (message == WM_KILLFOCUS && (id == program_settings.ids.in_name || id == program_settings.ids.out_name))
+        PostMessage(main_window, WM_CHECK_NOW, 0, 0L);
     if ((message == WM_SETFOCUS || message == WM_KILLFOCUS) && id == program_settings.ids.chunk)
         take_chunk_size(hwnd);
     return CallWindowProc(old_procs[id], hwnd, message, wParam, lParam);

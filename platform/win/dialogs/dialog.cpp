@@ -4,6 +4,7 @@
 // owner disabled, and the dialog keyboard: Tab and Shift+Tab among the
 // WS_TABSTOP controls, Enter for the default button, Escape for IDCANCEL.
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <vector>
@@ -12,6 +13,7 @@
 
 #include "platform/win/dialogs/dialog_internal.h"
 #include "platform/win/user/instance.h"
+#include "platform/win/user/user_internal.h"
 
 namespace {
 
@@ -81,6 +83,27 @@ void press(HWND dialog, int id)
     if (control && !IsWindowEnabled(control))
         return;
     SendMessage(dialog, WM_COMMAND, (WPARAM)id, MAKELONG(control, BN_CLICKED));
+}
+
+// The enabled push button whose text underlines the letter c ("&Yes" for Y
+// or y), pressed; 1 when there was one.
+int press_mnemonic(HWND dialog, char c)
+{
+    char wanted = (char)std::toupper((unsigned char)c);
+    if (!wanted)
+        return 0;
+    for (HWND b = GetWindow(dialog, GW_CHILD); b; b = GetWindow(b, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(b) || !IsWindowEnabled(b) ||
+            !(SendMessage(b, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+            continue;
+        char text[64];
+        GetWindowText(b, text, sizeof text);
+        if (text_mnemonic(text) == wanted) {
+            press(dialog, GetDlgCtrlID(b));
+            return 1;
+        }
+    }
+    return 0;
 }
 
 } // namespace
@@ -338,6 +361,19 @@ BOOL IsDialogMessage(HWND dialog, MSG *msg)
                           GetNextDlgTabItem(dialog, GetFocus(), msg->wParam == VK_LEFT || msg->wParam == VK_UP));
             return TRUE;
         }
+    }
+    // A button's underlined letter presses it: with Alt always, alone
+    // unless the focus is a control that takes typed characters.
+    if (msg->message == WM_SYSCHAR ||
+        (msg->message == WM_CHAR &&
+         !(SendMessage(msg->hwnd, WM_GETDLGCODE, 0, 0) & (DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTALLKEYS)))) {
+        if (press_mnemonic(dialog, (char)msg->wParam))
+            return TRUE;
+    }
+    // Alt+letter stays in the dialog: it has no menu bar to open.
+    if (msg->message == WM_SYSKEYDOWN && msg->wParam != VK_F4 && msg->wParam != VK_SPACE && msg->wParam != VK_MENU) {
+        TranslateMessage(msg);
+        return TRUE;
     }
     TranslateMessage(msg);
     DispatchMessage(msg);

@@ -486,7 +486,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return nonclient_button(w, message, (int)wParam, x, y);
     }
     case WM_SYSKEYUP:
-        if (wParam == VK_MENU && alt_was_alone())
+        if ((wParam == VK_MENU && alt_was_alone()) || (wParam == VK_F10 && GetKeyState(VK_MENU) >= 0))
             SendMessage(top_of(w)->handle, WM_SYSCOMMAND, SC_KEYMENU, 0);
         return 0;
     case WM_SYSKEYDOWN:
@@ -496,7 +496,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         if (wParam == VK_SPACE)
             menu_system(top_of(w));
-        else if (wParam != VK_MENU)
+        else if (wParam != VK_MENU && wParam != VK_F10)
             menu_key(top_of(w), wParam, true);
         return 0;
     case WM_ACTIVATE:

@@ -240,7 +240,8 @@ void key_event(const display::Event &e)
     }
     if (input_method_char(target, e))
         return;
-    bool alt = (keys[VK_MENU] & 0x80) || vk == VK_MENU;
+    // F10 is the menu key, as Alt: it comes as a system key.
+    bool alt = (keys[VK_MENU] & 0x80) || vk == VK_MENU || vk == VK_F10;
     if (vk == VK_MENU && !down)
         alt = true;
     UINT m = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);

@@ -94,7 +94,9 @@ HMENU build(const MENUITEMDEF *items)
 }
 
 
-char mnemonic(const std::string &text)
+} // namespace
+
+char text_mnemonic(const std::string &text)
 {
     for (size_t i = 0; i + 1 < text.size(); i++) {
         if (text[i] == '&') {
@@ -107,6 +109,8 @@ char mnemonic(const std::string &text)
     }
     return 0;
 }
+
+namespace {
 
 int text_width(const std::string &text)
 {
@@ -363,26 +367,52 @@ void DrawMenuBar(HWND hwnd)
     invalidate_frame(window_of(hwnd));
 }
 
-BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags)
+namespace {
+
+// The item of menu (or of one of its popups) that id names by command, or by
+// position in menu itself with MF_BYPOSITION; null for none.
+Item *find_item(HMENU menu, UINT id, UINT flags)
 {
     Menu *m = menu_of(menu);
     if (!m)
-        return -1;
+        return nullptr;
     for (size_t i = 0; i < m->items.size(); i++) {
         Item &it = m->items[i];
-        bool hit = (flags & MF_BYPOSITION) ? i == id : it.id == id && !(it.flags & MF_POPUP);
-        if (hit) {
-            UINT old = it.flags & (MF_GRAYED | MF_DISABLED);
-            it.flags = (it.flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
-            return (BOOL)old;
-        }
-        if (it.popup && !(flags & MF_BYPOSITION)) {
-            BOOL r = EnableMenuItem(it.popup, id, flags);
-            if (r != -1)
-                return r;
-        }
+        if ((flags & MF_BYPOSITION) ? i == id : it.id == id && !(it.flags & MF_POPUP))
+            return &it;
+        if (it.popup && !(flags & MF_BYPOSITION))
+            if (Item *inner = find_item(it.popup, id, flags))
+                return inner;
     }
-    return -1;
+    return nullptr;
+}
+
+} // namespace
+
+DWORD CheckMenuItem(HMENU menu, UINT id, UINT flags)
+{
+    Item *it = find_item(menu, id, flags);
+    if (!it)
+        return (DWORD)-1;
+    DWORD old = it->flags & MF_CHECKED;
+    it->flags = (it->flags & ~(UINT)MF_CHECKED) | (flags & MF_CHECKED);
+    return old;
+}
+
+UINT GetMenuState(HMENU menu, UINT id, UINT flags)
+{
+    Item *it = find_item(menu, id, flags);
+    return it ? it->flags : (UINT)-1;
+}
+
+BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags)
+{
+    Item *it = find_item(menu, id, flags);
+    if (!it)
+        return -1;
+    UINT old = it->flags & (MF_GRAYED | MF_DISABLED);
+    it->flags = (it->flags & ~(UINT)(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
+    return (BOOL)old;
 }
 
 int menu_bar_height(const Window *w)
@@ -455,7 +485,7 @@ bool menu_key(Window *w, UINT vk, bool)
     }
     char c = (char)std::toupper((int)vk);
     for (int i = 0; i < (int)m->items.size(); i++)
-        if (mnemonic(m->items[i].text) == c) {
+        if (text_mnemonic(m->items[i].text) == c) {
             open_from_keyboard(w->handle, i);
             return true;
         }
@@ -502,7 +532,7 @@ bool menu_route_bar_key(UINT vk)
     }
     char c = (char)std::toupper((int)vk);
     for (int i = 0; i < n; i++)
-        if (mnemonic(m->items[i].text) == c) {
+        if (text_mnemonic(m->items[i].text) == c) {
             open_from_keyboard(bar_owner, i);
             return true;
         }
@@ -554,7 +584,7 @@ bool menu_route_key(UINT vk)
     }
     char c = (char)std::toupper((int)vk);
     for (int i = 0; i < (int)m->items.size(); i++)
-        if (mnemonic(m->items[i].text) == c) {
+        if (text_mnemonic(m->items[i].text) == c) {
             choose(i);
             return true;
         }
@@ -629,6 +659,12 @@ LRESULT menu_popup_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         text.left = item_pad();
         text.right = (int16_t)(rc.right - item_pad() / 2);
         size_t tab = it.text.find('\t');
+        if (it.flags & MF_CHECKED) {
+            // The check mark stands in the item's left margin.
+            RECT mark = cell;
+            mark.right = (int16_t)item_pad();
+            DrawText(hdc, "\xE2\x9C\x93", -1, &mark, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        }
         DrawText(hdc, it.text.c_str(), (int)std::min(tab, it.text.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
         if (tab != std::string::npos)
             DrawText(hdc, it.text.c_str() + tab + 1, -1, &text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);

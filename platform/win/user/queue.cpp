@@ -111,15 +111,15 @@ bool take(std::deque<MSG> &q, MSG *msg, HWND hwnd, UINT first, UINT last, bool r
     return false;
 }
 
-// Waits until something may have arrived. true when the display ended the
-// wait with nothing to handle, after which the caller's loop is to look at
-// its state again.
-bool wait_for_input()
+// Waits until something may have arrived, or a timer is due. true when the
+// display ended the wait with nothing to handle, after which the caller's
+// loop is to look at its state again.
+bool wait_for_input(int timeout_ms)
 {
     display::Display *d = the_display();
     d->flush();
     display::Event e;
-    if (!d->wait(&e, -1))
+    if (!d->wait(&e, timeout_ms))
         return false;
     if (e.type == display::EventType::none)
         return true;
@@ -162,6 +162,8 @@ bool get_or_peek(MSG *msg, HWND hwnd, UINT first, UINT last, bool remove, bool w
                 return true;
             }
         }
+        if (timer_message(t, msg, hwnd, first, last, remove))
+            return true;
         if (!wait) {
             // The display may bring input while idle (the test driver's
             // click on Cancel); it is looked for once more before the answer
@@ -173,7 +175,7 @@ bool get_or_peek(MSG *msg, HWND hwnd, UINT first, UINT last, bool remove, bool w
             }
             return false;
         }
-        if (wait_for_input()) {
+        if (wait_for_input(timer_wait_ms(t))) {
             // A WM_NULL lets a modal loop see that its state may have
             // changed (the test driver answered it).
             std::memset(msg, 0, sizeof *msg);
@@ -337,7 +339,8 @@ BOOL PeekMessage(MSG *msg, HWND hwnd, UINT first, UINT last, UINT remove)
     // Nothing posted, no input, no display event, no quit and nothing to
     // paint: the common answer of a work loop's pump, kept cheap.
     bool idled = false;
-    if (t && t->posted.empty() && t->input.empty() && !t->quit && !t->paint_pending && !take_display_event()) {
+    if (t && t->posted.empty() && t->input.empty() && !t->quit && !t->paint_pending && timer_wait_ms(t) != 0 &&
+        !take_display_event()) {
         if (!the_display()->idle())
             return FALSE;
         idled = true;
@@ -354,8 +357,8 @@ void WaitMessage(void)
     Task *t = running;
     if (!t)
         return;
-    while (t->posted.empty() && t->input.empty() && !t->quit && !next_to_paint(t))
-        if (!take_display_event() && wait_for_input())
+    while (t->posted.empty() && t->input.empty() && !t->quit && !next_to_paint(t) && timer_wait_ms(t) != 0)
+        if (!take_display_event() && wait_for_input(timer_wait_ms(t)))
             return;
 }
 
@@ -428,6 +431,7 @@ void reset_queues()
 {
     focus_reset();
     input_reset();
+    reset_timers();
     observer = nullptr;
     procs.clear();
 }

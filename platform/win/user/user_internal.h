@@ -132,6 +132,15 @@ std::string program_name(const RESOURCETABLE *module);
 // window; placed is false when the program left the position to the system.
 void tell_desktop(Window *w, bool placed);
 
+// ---- timer.cpp ----
+// A WM_TIMER of the task's that is due (for hwnd and its children, or any
+// window of the task when hwnd is 0); taken off (its next one scheduled)
+// with remove.
+bool timer_message(Task *task, MSG *msg, HWND hwnd, UINT first, UINT last, bool remove);
+// Milliseconds until the task's next timer is due (0 when one is), -1 for none.
+int timer_wait_ms(Task *task);
+void reset_timers();
+
 // ---- queue.cpp ----
 LRESULT call_proc(FARPROC proc, Window *w, UINT message, WPARAM wParam, LPARAM lParam, int sent);
 // A pointer-carrying call: the procedure gets a token for the pointer in lParam.
@@ -200,6 +209,9 @@ Window *scroll_dragging();
 // ---- menu.cpp ----
 // A menu or button text without its mnemonic marks: "E&xit" is "Exit", "&&" is "&".
 std::string menu_plain_text(const std::string &text);
+// The letter after the first single '&' of a menu or button text, in upper
+// case ("&Yes": 'Y'); 0 for none.
+char text_mnemonic(const std::string &text);
 int menu_bar_height(const Window *w);
 void menu_paint_bar(Window *w, HDC hdc, int left, int top, int width);
 void menu_bar_click(Window *w, int x, int y);

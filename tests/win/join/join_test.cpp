@@ -18,6 +18,7 @@
 #include "platform/dos/dos.h"
 #include "tests/join/damaged_sets.h"
 #include "tests/win/join/wmendra_fixture.h"
+#include "win/join/join_engine.h"
 #include "win/shell/shell.h"
 
 namespace {
@@ -490,3 +491,35 @@ TEST_F(Join, PiecesWrittenByWkerfaJoin)
 }
 
 } // namespace
+
+// File > Keep Time Stamp: checked, every clean join from then on gives its
+// output the stored time stamp, until it is chosen again.
+TEST_F(Join, KeepTimeStampFromTheFileMenu)
+{
+    const uint32_t stamp = 1000000000;
+    write_set("SET", {piece({info_of((uint32_t)DATA.size(), 1, 0, 0, stamp), body(DATA)})});
+    auto stamped = [&](const char *file) {
+        struct stat st;
+        return stat(host_file(file).c_str(), &st) == 0 && st.st_mtime == (time_t)stamp;
+    };
+    auto choose_keep_time = [&]() {
+        SendMessage(main, WM_COMMAND, IDM_KEEP_TIME, 0L);
+        return (GetMenuState(GetMenu(main), IDM_KEEP_TIME, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    };
+    join("SET.001", "PLAIN.DAT");
+    EXPECT_FALSE(stamped("PLAIN.DAT"));
+    EXPECT_TRUE(choose_keep_time());
+    for (const char *joined : {"ONE.DAT", "TWO.DAT"}) {
+        type_into(0, "SET.001");
+        type_into(2, joined);
+        accept();
+        EXPECT_TRUE(messages().empty());
+        EXPECT_TRUE(stamped(joined)) << joined;
+    }
+    EXPECT_FALSE(choose_keep_time());
+    type_into(0, "SET.001");
+    type_into(2, "THREE.DAT");
+    accept();
+    EXPECT_FALSE(stamped("THREE.DAT"));
+    EXPECT_EQ(read_file("THREE.DAT"), DATA);
+}

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "tests/win/join/wmendra_fixture.h"
 #include "win/shell/shell.h"
@@ -62,6 +63,42 @@ TEST_F(PieceCheck, MenuShowsTheAboutBoxAndExits)
     EXPECT_EQ(driver_running(task), 1);
     ASSERT_EQ(driver_menu(main, "File", "Exit"), 1);
     EXPECT_EQ(driver_wait_exit(task), 0);
+}
+
+// The check of a typed name waits for the typing to pause (half a second of
+// the clock), or runs at once on Tab, on leaving the field and on Enter: its
+// box never comes between two keys.
+TEST_F(PieceCheck, ATypedNameIsCheckedWhenTheTypingPauses)
+{
+    for (const char *name : {"NOTE.TXT", "NOTE2.TXT", "NOTE3.TXT", "NOTE4.TXT"})
+        write(name, "text, no piece");
+    start();
+    HWND out_field = control(2);
+    struct row {
+        const char *typed;
+        std::function<void()> then;
+    } rows[] = {
+        {"NOTE.TXT", [] { driver_advance(CHECK_PAUSE_MS); }},
+        {"NOTE2.TXT", [] { driver_key(VK_TAB); }},
+        {"NOTE3.TXT", [out_field] { driver_click(out_field); }},
+        {"NOTE4.TXT", [] { driver_key(VK_RETURN); }},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.typed);
+        ASSERT_EQ(driver_click(control(0)), 1);
+        driver_key(VK_END);
+        driver_key(VK_HOME, DRIVER_SHIFT);
+        driver_type(r.typed);
+        driver_advance(CHECK_PAUSE_MS - 100);
+        EXPECT_TRUE(messages().empty());
+        EXPECT_EQ(driver_text(control(0)), r.typed);
+        r.then();
+        std::vector<std::string> shown = messages();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown[0], "Not a kerfa file.\n");
+        driver_advance(CHECK_PAUSE_MS);
+        EXPECT_TRUE(messages().empty()); // once per path
+    }
 }
 
 TEST_F(PieceCheck, LaterPieceShowsTheSetAndProposesItsStoredName)

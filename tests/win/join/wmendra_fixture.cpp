@@ -83,6 +83,8 @@ void WmendraTest::type_into(int id, const char *text) const
     driver_key(VK_HOME, DRIVER_SHIFT);
     driver_key(VK_DELETE);
     ASSERT_EQ(driver_type(text), 1);
+    // The user pauses: the piece check runs.
+    driver_advance(CHECK_PAUSE_MS);
 }
 
 void WmendraTest::accept(void)

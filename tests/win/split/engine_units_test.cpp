@@ -21,7 +21,6 @@ TEST(CountChunks, FollowsThePieceSizeRule)
         {1000, 1024, 12, 2},
         {936, 1024, 12, 1},
         {937, 1024, 12, 2},
-        {1000, 1025, 12, 2},        // the lowest bit is cleared
         {934, 1024, 13, 1},         // odd name: D = 1024 - 76 - 13 - 1 = 934
         {935, 1024, 13, 2},
         {0, 1024, 12, 0},

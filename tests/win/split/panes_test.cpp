@@ -31,6 +31,18 @@ TEST_F(Start, FocusFieldsDirectoriesAndNoInformation)
     EXPECT_TRUE(driver_snapshot(main, ARTEFACT_DIR "/headless_main.png"));
 }
 
+// The pattern at start is selected, so the first key replaces it; F10
+// opens the menu bar as Alt does.
+TEST_F(Start, TypingReplacesThePatternAndF10OpensTheMenu)
+{
+    driver_type("A.TXT");
+    EXPECT_EQ(driver_text(control(0)), "A.TXT");
+    driver_key(VK_F10);
+    driver_key(VK_DOWN);
+    driver_key('X');
+    EXPECT_EQ(driver_wait_exit(task), 0);
+}
+
 TEST_F(Start, AcceptWithWildcardsShowsTheErrorBoxAndStartsNothing)
 {
     driver_on_modal([](const ModalRecord &) { return IDOK; });

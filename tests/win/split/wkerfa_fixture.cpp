@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/dos/dos.h"
+#include "win/shell/shell.h"
 
 void WkerfaTest::SetUp()
 {
@@ -64,6 +65,8 @@ void WkerfaTest::retype(int id, const std::string &text)
         driver_key(VK_BACK);
     else
         driver_type(text.c_str());
+    // The user pauses: the file's check runs.
+    driver_advance(CHECK_PAUSE_MS);
 }
 
 void WkerfaTest::choose(int field, const std::string &directory, const std::string &name)
