@@ -8,13 +8,13 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "format/byte_io.h"
 #include "format/chunk_walk.h"
 #include "format/piece.h"
 #include "format/stuff.h"
 #include "join/piece_reader.h"
+#include "join/set_test.h"
 
 namespace {
 
@@ -93,6 +93,15 @@ int note_missing(struct set_listing *listing, uint32_t number)
     return 1;
 }
 
+int note_missing_run(struct set_listing *listing, uint32_t first, uint32_t last)
+{
+    if (!note_missing(listing, first))
+        return 0;
+    listing->missing[listing->missing_runs - 1].last = last;
+    listing->missing_total += last - first;
+    return 1;
+}
+
 int same_or_absent(uint64_t later, uint64_t first)
 {
     return later == 0 || later == first;
@@ -153,18 +162,16 @@ int list_set(const char *base, struct set_listing *listing)
             break;
         struct byte_source input;
         if (!source_open(&input, name)) {
-            if (!listing->set_known || listing->piece_count == 0) {
-                // Without a count, a gap is the end unless a piece follows it.
-                char *after = static_cast<char *>(std::malloc(room));
-                int next = after && piece_name(after, room, base, number + 1) && access(after, F_OK) == 0;
-                std::free(after);
-                if (!next) {
-                    ok = note_missing(listing, number);
-                    break;
-                }
-            }
             ok = note_missing(listing, number);
             position_known = 0;
+            uint32_t next = next_piece_present(base, number);
+            if (next == 0) {
+                // Nothing follows: a set without a count ends here; one with
+                // a count misses every piece up to it.
+                if (listing->set_known && listing->piece_count > number)
+                    ok = ok && note_missing_run(listing, number + 1, listing->piece_count);
+                break;
+            }
             continue;
         }
         struct header_look look = {};

@@ -10,10 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include "format/piece.h"
 #include "join/piece_reader.h"
+#include "platform/dos/rtl.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ void (*tell)(const struct test_problem *problem) = nullptr;
 struct sha256 digest;
 int gave_up = 0;  // the disk prompt for the current piece was given up
 int digest_failed = 0;
+uint32_t problem_room = 0;  // problems the array has room for
 
 // The join's texts by the kind of problem they tell. Texts that are not
 // here (repeated or unknown chunks) are warnings that leave the set whole.
@@ -60,33 +62,43 @@ char *copy_of(const char *text)
     return copy;
 }
 
-// Records a problem of the current piece (or of the set, outside a piece)
-// and tells it. Without memory for the record the line is still told.
-void add_problem(const char *kind, int failed, const char *text)
+// Records a problem of piece (unit index unit; an empty name and NO_UNIT
+// for the set as a whole) and tells it. Without memory for the record the
+// line is still told.
+void add_problem_at(uint32_t unit, const char *piece, const char *kind, int failed, const char *text)
 {
-    struct test_problem problem = {};
-    const char *piece = current_piece();
-    problem.unit = piece[0] ? current_unit : NO_UNIT;
-    problem.kind = kind;
-    problem.failed = failed;
-    problem.piece = copy_of(piece);
-    problem.text = copy_of(text);
-    struct test_problem *grown = nullptr;
-    if (problem.piece && problem.text)
-        grown = static_cast<struct test_problem *>(
-            std::realloc(result->problems, (result->problem_count + 1) * sizeof *grown));
-    if (grown) {
-        result->problems = grown;
-        grown[result->problem_count++] = problem;
+    struct test_problem problem = {unit, copy_of(piece), kind, failed, copy_of(text)};
+    int kept = 0;
+    if (problem.piece && problem.text) {
+        // Doubling: a set of many missing pieces is not copied once a problem.
+        if (result->problem_count == problem_room) {
+            uint32_t room = problem_room ? problem_room * 2 : 16;
+            void *grown = std::realloc(result->problems, room * sizeof *result->problems);
+            if (grown) {
+                result->problems = static_cast<struct test_problem *>(grown);
+                problem_room = room;
+            }
+        }
+        if (result->problem_count < problem_room) {
+            result->problems[result->problem_count++] = problem;
+            kept = 1;
+        }
     }
     if (tell) {
-        struct test_problem shown = {problem.unit, const_cast<char *>(piece), kind, failed, const_cast<char *>(text)};
+        struct test_problem shown = {unit, const_cast<char *>(piece), kind, failed, const_cast<char *>(text)};
         tell(&shown);
     }
-    if (!grown) {
+    if (!kept) {
         std::free(problem.piece);
         std::free(problem.text);
     }
+}
+
+// A problem of the piece being read, or of the set outside a piece.
+void add_problem(const char *kind, int failed, const char *text)
+{
+    const char *piece = current_piece();
+    add_problem_at(piece[0] ? current_unit : NO_UNIT, piece, kind, failed, text);
 }
 
 void test_report(const char *format, ...)
@@ -128,16 +140,35 @@ int test_after_unit(uint32_t unit, uint32_t count)
     return joiner->after_unit && joiner->after_unit(unit, count);
 }
 
-// Non-zero when the piece after unit is there to be read.
-int next_piece_there(uint32_t unit)
+// The pieces after a missing one that were given up: a later piece that is
+// there sends the test on; where none is, the set ends here (it gives no
+// count), or every piece up to its count is missing and is told as one
+// problem, so that a count of millions is not asked for piece by piece.
+int go_on_after_missing(uint32_t unit)
 {
-    size_t room = std::strlen(base_name) + PIECE_SUFFIX_ROOM;
-    char *name = static_cast<char *>(std::malloc(room));
-    if (!name)
-        return 0;
-    int there = piece_name(name, room, base_name, unit + 2) && access(name, F_OK) == 0;
-    std::free(name);
-    return there;
+    add_problem(KIND_MISSING, 1, "missing");
+    if (next_piece_present(base_name, unit + 1) != 0)
+        return 1;
+    if (set_known && !open_ended && unit + 1 < count) {
+        size_t room = std::strlen(base_name) + PIECE_SUFFIX_ROOM;
+        char *first = static_cast<char *>(std::malloc(room));
+        char *last = static_cast<char *>(std::malloc(room));
+        char *text = static_cast<char *>(std::malloc(room + 64));
+        if (first && last && text && piece_name(first, room, base_name, unit + 2) &&
+            piece_name(last, room, base_name, count)) {
+            if (count - unit - 1 == 1)
+                std::snprintf(text, room + 64, "missing");
+            else
+                std::snprintf(text, room + 64, "missing, and every piece up to %s: %lu in all", last,
+                              (unsigned long)(count - unit - 1));
+            add_problem_at(unit + 1, first, KIND_MISSING, 1, text);
+        }
+        std::free(first);
+        std::free(last);
+        std::free(text);
+        result->tried = count;
+    }
+    return 0;
 }
 
 int test_after_failure(uint32_t unit)
@@ -145,9 +176,7 @@ int test_after_failure(uint32_t unit)
     result->tried = unit + 1;
     if (gave_up) {
         gave_up = 0;
-        add_problem(KIND_MISSING, 1, "missing");
-        // Without a count only the pieces that are there say how far the set goes.
-        return (set_known && !open_ended) || next_piece_there(unit);
+        return go_on_after_missing(unit);
     }
     result->found++;
     // The failure's reason was its last report; a failure that gave none
@@ -171,6 +200,7 @@ int test_set(const struct join_ui *settings, void (*line)(const struct test_prob
     tell = line;
     gave_up = 0;
     digest_failed = 0;
+    problem_room = 0;
 
     struct join_ui ui = *settings;
     ui.report = test_report;
@@ -224,4 +254,20 @@ void test_result_free(struct test_result *out)
     std::free(out->problems);
     out->problems = nullptr;
     out->problem_count = 0;
+}
+
+uint32_t next_piece_present(const char *base, uint32_t number)
+{
+    size_t room = std::strlen(base) + PIECE_SUFFIX_ROOM;
+    char *name = static_cast<char *>(std::malloc(room));
+    if (!name)
+        return 0;
+    uint32_t found = 0;
+    for (uint32_t next = number + 1; !found && next > number && next - number <= PIECE_LOOK_AHEAD; next++) {
+        struct stat st;
+        if (piece_name(name, room, base, next) && rtl_stat(name, &st) == 0)
+            found = next;
+    }
+    std::free(name);
+    return found;
 }

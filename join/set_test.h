@@ -58,3 +58,10 @@ struct test_result {
 int test_set(const struct join_ui *joiner, void (*line)(const struct test_problem *problem), const char *base,
              struct test_result *result);
 void test_result_free(struct test_result *result);
+
+// How far past a missing piece the test and the listing look for the next
+// piece that is there, before they take the rest of the set as missing.
+inline constexpr uint32_t PIECE_LOOK_AHEAD = 1000;
+// The number of the first piece of the set base after number whose file is
+// there, within PIECE_LOOK_AHEAD; 0 when there is none.
+uint32_t next_piece_present(const char *base, uint32_t number);

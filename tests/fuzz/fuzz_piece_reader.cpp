@@ -2,8 +2,10 @@
 // pieces of a set, cut apart at SEPARATOR (up to four pieces, written as
 // base.001, base.002, ...). The console joiner joins them with standard input
 // at its end, once into an output named on the command line and once with the
-// name to come from the first piece; the window joiner's engine joins them
-// from the chosen piece base.002 into an output that exists already; and the
+// name to come from the first piece, then tests and lists them (mendra --test,
+// --list); the window joiner's engine joins them
+// from the chosen piece base.002 into an output that exists already, and tests
+// the set from it (its result box formatted); and the
 // window joiner's piece check looks at the first and the second piece. Any
 // crash, hang or leak is a fault.
 #include <unistd.h>
@@ -100,12 +102,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // Every run starts without an output file.
         unlink("joined");
     }
+    // The test reads on past every failed piece; the listing reads headers only.
+    test_units(0);
+    list_units(0);
     free_buffers();
     // The window joiner asks before it replaces an existing output.
     if (FILE *old = std::fopen("joined", "wb"))
         std::fclose(old);
     join_file("base.002", "joined");
     unlink("joined");
+    test_file("base.002", "");
     for (const char *chosen : {"base.001", "base.002"}) {
         info_name[0] = 0;
         get_piece_info(chosen);

@@ -53,3 +53,8 @@ LRESULT SendMessage(HWND, UINT, WPARAM, const void *)
 void use_local_heap(void)
 {
 }
+
+// The menu's Test set runs nowhere here: the fuzzer calls the test itself.
+void run_input_work(void (*)(const char *, const char *), const char *)
+{
+}

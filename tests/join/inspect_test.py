@@ -206,6 +206,18 @@ class TestSets(Scratch):
         self.assertEqual([(p["number"], p["kind"]) for p in doc["problems"]], [(3, "missing")])
         self.assertIsNone(doc["pieces_expected"])
 
+    def test_count_of_millions_with_one_piece(self):
+        # A first piece that claims three million pieces, alone: the missing
+        # rest is one problem, not three million prompts.
+        self.write_pieces("m", [crafted_piece(3, 3000000, 0, 0, b"abc")])
+        run, doc = self.run_test_json("m")
+        self.assertEqual(run.returncode, 20)
+        self.assertEqual([(p["number"], p["kind"]) for p in doc["problems"]], [(2, "missing"), (3, "missing")])
+        self.assertIn("up to m.3000000: 2999998 in all", doc["problems"][1]["message"])
+        self.assertEqual(run.stderr.count(b"Please insert disk"), 1)
+        listed = json.loads(self.mendra("--list", "--json", "m").stdout)
+        self.assertEqual((listed["missing_count"], listed["missing"]), (2999999, [{"first": 2, "last": 3000000}]))
+
     def test_size_warning(self):
         parts = [b"0123456789", b"abcdef"]
         pieces = [crafted_piece(99, 2, 10 * i, i, part) for i, part in enumerate(parts)]

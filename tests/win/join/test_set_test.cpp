@@ -117,20 +117,22 @@ TEST_F(TestSet, EveryBadPieceIsNamedInOneRun)
 
 TEST_F(TestSet, ManyProblemsAreCutWithACount)
 {
-    // Forty pieces, of which only the first is there: every prompt cancelled.
+    // Forty pieces, every second one missing: every prompt cancelled.
     std::vector<std::string> pieces = cut(content(40 * 100), 100, "M.DAT");
-    write_set("M", {pieces[0]});
+    for (size_t unit = 1; unit < pieces.size(); unit += 2)
+        pieces[unit] = "";
+    write_set("M", pieces);
     std::vector<std::string> boxes = test("M.001");
-    ASSERT_EQ(boxes.size(), 40u);
+    ASSERT_EQ(boxes.size(), 21u);
     const std::string &result = boxes.back();
-    EXPECT_EQ(result.find("M.002: missing\nM.003: missing\n"), 0u) << result;
+    EXPECT_EQ(result.find("M.002: missing\nM.004: missing\n"), 0u) << result;
     size_t more = result.find("... and ");
     ASSERT_NE(more, std::string::npos) << result;
     unsigned listed = 0;
     for (size_t at = 0; (at = result.find(": missing\n", at)) != std::string::npos; at++)
         listed++;
-    EXPECT_EQ(result.substr(more), "... and " + std::to_string(39 - listed) +
-                                       " more\n\nPieces found: 1 of 40\nBytes: 100\nThe set is not whole.\n");
+    EXPECT_EQ(result.substr(more), "... and " + std::to_string(20 - listed) +
+                                       " more\n\nPieces found: 20 of 40\nBytes: 2000\nThe set is not whole.\n");
     EXPECT_LT(result.size(), MESSAGE_ROOM);
 }
 
