@@ -59,5 +59,8 @@ int user_pause(int writing, const char *name);
 // Standard output is flushed before every read of standard input, so a prompt
 // is on screen, or in the pipe, before the program waits.
 int console_getchar(void);
+// From now on the console's answers come from the terminal (/dev/tty),
+// not from standard input; 0 when there is no terminal.
+int console_answers_from_terminal(void);
 // The command-line programs' report: printf to standard output.
 void console_report(const char *format, ...);

@@ -34,6 +34,7 @@ uint64_t written = 0;
 int warned = 0;
 int cancelled_run = 0;
 int keep_time = 0;
+int output_descriptor = -1;
 int set_known = 0;
 int place_lost = 0;
 int units_failed = 0;
@@ -246,6 +247,11 @@ int names_a_piece(const char *name)
 
 int output_open(void)
 {
+    if (output_descriptor >= 0) {
+        sink_attach(&output_sink, output_descriptor, 0);
+        output = &output_sink;
+        return 1;
+    }
     int fd = rtl_open(outputname, O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (fd < 0)
         return 0;
@@ -265,7 +271,7 @@ void output_open_nowhere(void (*on_block)(void *context, const uint8_t *bytes, u
 int open_run_output(struct byte_source *input)
 {
     struct stat piece, st;
-    if (outputname && fstat(input->fd, &piece) == 0 && rtl_stat(outputname, &st) == 0 &&
+    if (outputname && output_descriptor < 0 && fstat(input->fd, &piece) == 0 && rtl_stat(outputname, &st) == 0 &&
         piece.st_dev == st.st_dev && piece.st_ino == st.st_ino)
         return refuse_output();
     if (!join_ui->open_output())
@@ -302,7 +308,7 @@ int join_run(const struct join_ui *ui, const char *base)
     }
     filename[0] = 0;
     // Opening it would truncate the data about to be joined.
-    if (outputname && names_a_piece(outputname)) {
+    if (outputname && output_descriptor < 0 && names_a_piece(outputname)) {
         refuse_output();
         std::free(filename);
         filename = nullptr;
@@ -365,7 +371,7 @@ int join_run(const struct join_ui *ui, const char *base)
     }
     // Only a file this join wrote gets the bits: a set without data leaves
     // whatever has the output's name alone, and a cancelled join is no whole file.
-    if (created) {
+    if (created && output_descriptor < 0) {
         if (keep_time)
             settime(outputname, secs);
         setbits(outputname, bits, secs);

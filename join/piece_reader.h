@@ -95,6 +95,10 @@ extern int cancelled_run;     // a hook cancelled the run
 // Set by the joiner before the run: a clean join (status 0 or 5) gives its
 // output the stored time stamp, before the protection bits.
 extern int keep_time;
+// Set by the joiner before the run: the output is this open descriptor
+// (standard output), not the file outputname names, and takes neither bits
+// nor time stamp; -1 for a named output.
+extern int output_descriptor;
 extern int set_known;         // a piece's INFO has given the set's description
 extern int place_lost;        // a unit failed and the run went on: the next
                               // piece's data position is taken as it says

@@ -76,13 +76,19 @@ void print_usage(void)
     print_info();
 }
 
+const struct option_row kerfa_rows[] = {
+    {"name", 0, "NAME", "store NAME in the pieces as the file's name (none for - without it)", nullptr, &stored_name},
+    {},
+};
+
 const struct program_options kerfa_options = {
     "kerfa",
     "Usage: kerfa [OPTION]... FILENAME DESTNAME CHUNKSIZE [/P]\n"
     "Cut FILENAME into the pieces DESTNAME.001, DESTNAME.002, ..., each a file\n"
     "of at most CHUNKSIZE bytes. /P (or /p) pauses before every piece, so that\n"
-    "you can change disks.\n",
-    nullptr,
+    "you can change disks. A FILENAME of - is standard input, read to its end\n"
+    "(a file named - is ./-).\n",
+    kerfa_rows,
     SIZE_FORMS_TEXT "Exit status: 0 after a complete set, 20 on any failure.\n",
 };
 
@@ -101,10 +107,14 @@ int main(int argc, char **argv)
     }
     filename = argv[1];
     destname = argv[2];
+    from_pipe = std::strcmp(filename, "-") == 0;
+    // A pipe without --name stores no name: a joiner then asks for one.
+    if (from_pipe && !stored_name)
+        stored_name = "";
     int32_t size;
     if (!read_size(argv[3], &size))
         return 20;
-    int64_t data = piece_data_size(size, std::strlen(filename), 0);
+    int64_t data = piece_data_size(size, std::strlen(stored_name ? stored_name : filename), 0);
     if (data < 1) {
         std::printf("Chunksize is too small\n");
         print_usage();
@@ -113,6 +123,11 @@ int main(int argc, char **argv)
     chunksize = (int32_t)data;
     if (argc == 5 && strcasecmp(argv[4], "/P") == 0)
         pause_each = 1;
+    // Standard input carries the data: the prompts are answered on the terminal.
+    if (from_pipe && pause_each && !console_answers_from_terminal()) {
+        std::printf("The /P prompts need a terminal, as standard input carries the data\n");
+        return 20;
+    }
 
     split_ui = &console_ui;
     // A split that stopped inside the piece loop left an incomplete set.
