@@ -503,7 +503,7 @@ TEST_F(Join, KeepTimeStampFromTheFileMenu)
         return stat(host_file(file).c_str(), &st) == 0 && st.st_mtime == (time_t)stamp;
     };
     auto choose_keep_time = [&]() {
-        SendMessage(main, WM_COMMAND, IDM_KEEP_TIME, 0L);
+        EXPECT_TRUE(driver_menu(main, "File", "Keep Time Stamp"));
         return (GetMenuState(GetMenu(main), IDM_KEEP_TIME, MF_BYCOMMAND) & MF_CHECKED) != 0;
     };
     join("SET.001", "PLAIN.DAT");
