@@ -56,7 +56,9 @@ const struct program_options mendra_options = {
     "       mendra --test|--list [--json] BASENAME\n"
     "Rebuild a file from the pieces BASENAME.001, BASENAME.002, ..., checking\n"
     "every piece, into OUTPUTNAME or, without it, into the name the first piece\n"
-    "holds once you confirm it. --test and --list write nothing.\n",
+    "holds once you confirm it. --test and --list write nothing. An OUTPUTNAME\n"
+    "of - is standard output, with every message on standard error (a file\n"
+    "named - is ./-).\n",
     mendra_rows,
     "Exit status: 0 after a clean join, 5 after a join that warned, 20 on any\n"
     "failure. --test: 0 when the set is whole and every check passed, 5 when\n"

@@ -4,7 +4,8 @@
 # standard output, a tar stream through both, an empty pipe, a pipe that
 # ends exactly at a piece's end, the stored name with and without --name,
 # the time of the split as the time stamp, a full disk and a closed pipe on
-# mendra's standard output, /P without a terminal, and ./- for a file named -.
+# mendra's standard output, /P answered on a terminal and refused without
+# one, and ./- for a file named -.
 #
 #   pipes_test.sh KERFA MENDRA
 set -uo pipefail
@@ -126,6 +127,17 @@ no_terminal() {
 }
 if command -v setsid >/dev/null; then
   check "/P refused without a terminal" no_terminal
+fi
+
+# With a terminal (script's pseudo-terminal) the prompts are answered there,
+# the lines typed ahead as a user types them: go on twice, then abort.
+terminal_answers() {
+  local out
+  out=$(printf '\n\na\n' | script -qec "'$kerfa' - A 1100 /P <src" /dev/null)
+  [[ $out == *"Please insert disk to write 'A.003' on."*"User-abort."* ]] && [ "$(ls A.*)" = "$(printf 'A.001\nA.002')" ]
+}
+if command -v script >/dev/null; then
+  check "/P answered on the terminal" terminal_answers
 fi
 
 dash_file() {
