@@ -3,11 +3,13 @@
 // look for end markers. The first piece that describes a set is the
 // reference: a later piece's header fits when its unit number is its index,
 // its total size, count, time stamp and stored name are the set's, and its
-// data position follows on from the piece before it.
+// data position follows on from the piece before it; and the file holds the
+// data its header announces.
 #include "join/set_list.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "format/byte_io.h"
 #include "format/chunk_walk.h"
@@ -28,6 +30,7 @@ struct header_look {
     uint8_t *name;            // heap
     uint32_t name_length;
     uint64_t data_bytes;
+    uint64_t data_end;        // where the data ends in the file, by its header
     int end_marker;
     int want_end_markers;     // walk past the data for end markers
 };
@@ -57,6 +60,7 @@ int on_header_chunk(struct walk *w, void *context)
     } else if (same_id(w->id, ID_BODY) && !look->body_seen) {
         look->body_seen = 1;
         look->data_bytes = w->length;
+        look->data_end = w->position + w->length;
         if (!look->want_end_markers)
             return CHUNK_STOP;
     } else if (same_id(w->id, ID_EOF) && w->length == 4) {
@@ -177,6 +181,10 @@ int list_set(const char *base, struct set_listing *listing)
         struct header_look look = {};
         look.want_end_markers = listing->set_known && listing->piece_count == 0;
         int walked = walk_chunks(&input, on_header_chunk, &look);
+        // A piece cut inside its data says so by its size alone.
+        struct stat st;
+        int cut_short = look.body_seen && fstat(input.fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                        (uint64_t)st.st_size < look.data_end;
         source_close(&input);
 
         ok = grow(reinterpret_cast<void **>(&listing->pieces), listing->piece_total, sizeof *listing->pieces);
@@ -208,6 +216,8 @@ int list_set(const char *base, struct set_listing *listing)
             else if (!(piece->problem = foreign_or_fits(listing, &look)) && position_known &&
                      piece->data_position != next_position)
                 piece->problem = LIST_OUT_OF_ORDER;
+            else if (!piece->problem && cut_short)
+                piece->problem = LIST_CUT_SHORT;
             next_position = piece->data_position + piece->data_bytes;
             position_known = 1;
             if (look.end_marker && listing->piece_count == 0)

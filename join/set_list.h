@@ -25,6 +25,7 @@ inline constexpr char LIST_UNREADABLE[] = "header unreadable";
 inline constexpr char LIST_UNIT_NUMBER[] = "wrong unit number";
 inline constexpr char LIST_FOREIGN[] = "foreign";
 inline constexpr char LIST_OUT_OF_ORDER[] = "out of order";
+inline constexpr char LIST_CUT_SHORT[] = "cut short";
 
 // A run of missing pieces, first .. last by number.
 struct missing_run {

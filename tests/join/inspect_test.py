@@ -250,6 +250,13 @@ class TestSets(Scratch):
         self.assertEqual(listed.returncode, 20)
         self.assertIn(b"wrong unit number", listed.stdout)
 
+        # The listing sees a piece cut inside its data by its size alone.
+        with open(self.path("a.003"), "r+b") as f:
+            f.truncate(500)
+        listed = json.loads(self.mendra("--list", "--json", "a").stdout)
+        self.assertEqual([(p["number"], p["problem"]) for p in listed["pieces"]],
+                         [(1, None), (2, "foreign"), (3, "cut short")])
+
 
 class TestList(Scratch):
     def test_list_fields(self):
