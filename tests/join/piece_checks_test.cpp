@@ -246,6 +246,33 @@ TEST_P(DamagedSets, Mendra)
     EXPECT_TRUE(read("out") == row.joined);
 }
 
+// The same sets through mendra --test: every report of the join comes on a
+// line of its own after the piece file's name, the test does not abort, and
+// it ends with the join's status, writing nothing.
+TEST_P(DamagedSets, MendraTest)
+{
+    const damaged_set &row = GetParam();
+    for (size_t i = 0; i < row.pieces.size(); i++)
+        write("base.00" + std::to_string(i + 1), row.pieces[i]);
+    if (row.read_error_at)
+        setenv(READ_ERROR_SEAM, row.read_error_at, 1);
+    run_result result = mendra({"--test", "base"});
+    unsetenv(READ_ERROR_SEAM);
+    for (const std::string &text : row.texts) {
+        if (text == "Join aborted.\n")
+            continue;
+        size_t at = result.out.find(": " + text);
+        ASSERT_NE(at, std::string::npos) << result.out;
+        size_t line = result.out.rfind('\n', at);
+        std::string piece = result.out.substr(line == std::string::npos ? 0 : line + 1, 8);
+        EXPECT_TRUE(piece.rfind("base.00", 0) == 0) << result.out;
+    }
+    EXPECT_EQ(result.out.find("Join aborted."), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Pieces found: 3 of 3\n"), std::string::npos) << result.out;
+    EXPECT_EQ(result.status, row.status);
+    EXPECT_FALSE(exists("out"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Shared, DamagedSets, ::testing::ValuesIn(damaged_sets()),
                          [](const auto &row) { return row.param.name; });
 
