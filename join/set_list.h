@@ -41,7 +41,7 @@ struct set_listing {
     uint32_t piece_count;    // 0: open-ended
     uint32_t secs;
     uint32_t bits;
-    int end_found;           // an open-ended set's end marker was met
+    int end_found;           // a piece's end marker ended the set (before its count, if it has one)
     struct listed_piece *pieces;
     uint32_t piece_total;    // pieces found
     struct missing_run *missing;

@@ -189,6 +189,24 @@ int test_after_failure(uint32_t unit)
     return 1;
 }
 
+// The verdict, in one place: the join run's status, made a failure by a
+// cancel or a digest that failed; the digest is given only for a whole set.
+// A check of more than the join checks (the set's recovery data) adds its
+// problems before this and settles the status here.
+void settle_verdict(struct test_result *out)
+{
+    if (out->cancelled && out->status != JOIN_FAILED)
+        out->status = JOIN_FAILED;
+    if (out->status != JOIN_FAILED && digest_failed) {
+        joiner->report("Out of memory\n");
+        out->status = JOIN_FAILED;
+    }
+    if (out->status != JOIN_FAILED)
+        sha256_end(&digest, out->sha256);
+    else
+        sha256_drop(&digest);
+}
+
 } // namespace
 
 int test_set(const struct join_ui *settings, void (*line)(const struct test_problem *problem), const char *base,
@@ -227,20 +245,12 @@ int test_set(const struct join_ui *settings, void (*line)(const struct test_prob
     out->open_ended = open_ended;
     out->total_size = total_size;
     out->bytes = written;
-    if (set_known && !open_ended)
-        out->expected = count;
-    else if (endoffile)
+    // An end marker ends any set where it stands, as it ends a join.
+    if (endoffile)
         out->expected = out->tried;
-    if (out->cancelled && out->status != JOIN_FAILED)
-        out->status = JOIN_FAILED;
-    if (out->status != JOIN_FAILED && digest_failed) {
-        settings->report("Out of memory\n");
-        out->status = JOIN_FAILED;
-    }
-    if (out->status != JOIN_FAILED)
-        sha256_end(&digest, out->sha256);
-    else
-        sha256_drop(&digest);
+    else if (set_known && !open_ended)
+        out->expected = count;
+    settle_verdict(out);
     result = nullptr;
     return out->status;
 }
