@@ -228,7 +228,7 @@ int copy_summed(struct byte_sink *sink, uint64_t length, struct copy_run *run)
         uint32_t got = run->read(run->context, space, want);
         // Of a stretch the reader cut short only the whole blocks go on.
         uint32_t keep = got;
-        if (got < want) {
+        if (got < want && !run->to_the_end) {
             uint64_t whole = (done + got) / run->block * run->block;
             keep = whole > done ? (uint32_t)(whole - done) : 0;
         }

@@ -99,6 +99,10 @@ struct copy_run {
     uint32_t block;
     uint32_t blocks;
     uint32_t *sum;      // the running sum of the bytes
+    // Non-zero when the reader's end is the end of the data (a pipe that a
+    // split reads to its end): a short last block goes on too. Otherwise a
+    // reader that falls short has lost data, and only whole blocks go on.
+    int to_the_end;
 };
 
 enum copy_result {

@@ -136,12 +136,12 @@ int skip_bytes(struct walk *w, uint32_t count)
     return 1;
 }
 
-int walk_piece(struct walk *w, chunk_handler handler, void *context)
+int walk_piece(struct walk *w, const char *form_type, chunk_handler handler, void *context)
 {
     uint8_t header[12];
     if (piece_read(w, header, 12) != 12 && w->fault == WALK_INPUT_ERROR)
         return WALK_INPUT_ERROR;
-    if (w->position != 12 || !same_id(header, ID_FORM) || !same_id(header + 8, ID_KRFA))
+    if (w->position != 12 || !same_id(header, ID_FORM) || !same_id(header + 8, form_type))
         return WALK_NOT_PIECE;
 
     w->remaining = (int32_t)(getlong(header + 4) - 4u);
@@ -193,6 +193,11 @@ uint32_t chunk_read(struct walk *w, void *buffer, uint32_t count)
 
 int walk_chunks(struct byte_source *input, chunk_handler handler, void *context)
 {
+    return walk_form(input, ID_KRFA, handler, context);
+}
+
+int walk_form(struct byte_source *input, const char *form_type, chunk_handler handler, void *context)
+{
     struct walk w = {};
     w.input = input;
     w.room = WALK_ROOM;
@@ -204,7 +209,7 @@ int walk_chunks(struct byte_source *input, chunk_handler handler, void *context)
     }
     if (outermost)
         ahead_busy = 1;
-    int walked = walk_piece(&w, handler, context);
+    int walked = walk_piece(&w, form_type, handler, context);
     // The reason of a failed read outlives the clearing up.
     int reason = errno;
     if (outermost)

@@ -50,6 +50,9 @@ enum walk_result {
 // the FORM length remain, the end of the file ends the walk as complete:
 // writers that count pad bytes in the FORM length end there.
 int walk_chunks(struct byte_source *input, chunk_handler handler, void *context);
+// The same walk over a FORM of another form type (a recovery file's):
+// WALK_NOT_PIECE when the first 12 bytes are not "FORM" ... form_type.
+int walk_form(struct byte_source *input, const char *form_type, chunk_handler handler, void *context);
 
 // Reads up to count bytes of the current chunk's data, never past its length,
 // into the caller's memory (a large read goes straight there); answers the

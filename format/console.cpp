@@ -12,10 +12,23 @@ void console_report(const char *format, ...)
     va_end(args);
 }
 
+namespace {
+
+// Where the answers come from: standard input, or the terminal.
+FILE *answers = nullptr;
+
+} // namespace
+
 int console_getchar(void)
 {
     std::fflush(stdout);
-    return std::getchar();
+    return std::getc(answers ? answers : stdin);
+}
+
+int console_answers_from_terminal(void)
+{
+    answers = std::fopen("/dev/tty", "r");
+    return answers != nullptr;
 }
 
 int user_pause(int writing, const char *name)

@@ -82,14 +82,14 @@ uint32_t piece_count(uint64_t total_size, uint32_t data)
 }
 
 uint32_t compose_header(uint8_t *out, const struct piece_info *info, const char *name, uint32_t name_length,
-                        uint32_t data_length)
+                        uint32_t data_length, uint32_t after_chks)
 {
     int wide = info->version >= INFO_VERSION_WIDE;
     uint32_t length = header_length(name_length, wide);
     uint32_t info_length = wide ? INFO_WIDE_LENGTH : INFO_LENGTH;
     // The FORM length of every writer: the header after the length field and
     // the data, less the 4 + pB that the walk of every reader expects.
-    uint8_t *p = put_chunk_header(out, ID_FORM, length + data_length);
+    uint8_t *p = put_chunk_header(out, ID_FORM, length + data_length + after_chks);
     p = put_id(p, ID_KRFA);
     p = put_chunk_header(p, ID_INFO, info_length);
     putlong(p + INFO_TOTAL_SIZE, wide ? 0 : (uint32_t)info->total_size);
@@ -121,6 +121,12 @@ uint32_t compose_tailer(uint8_t *out, uint32_t checksum, int odd)
     p = put_chunk_header(p, ID_CHKS, CHKS_LENGTH);
     put_number(p, checksum);
     return TAILER_LENGTH + (odd ? 1 : 0);
+}
+
+uint32_t compose_end_marker(uint8_t *out)
+{
+    put_number(put_chunk_header(out, ID_EOF, 4), 1);
+    return END_MARKER_LENGTH;
 }
 
 int read_info(struct walk *w, struct piece_info *info)

@@ -118,14 +118,23 @@ uint32_t piece_count(uint64_t total_size, uint32_t data);
 
 // Composes the header of one piece into out (room for header_length bytes):
 // the fields of info (the longer INFO when its version says so), the stored
-// name and the length of the data that follows. Answers the header's length.
+// name and the length of the data that follows; after_chks is the bytes of
+// the chunks that follow the CHKS chunk (the end marker), counted in the
+// FORM length so that every reader's walk reaches them. Answers the header's
+// length.
 uint32_t compose_header(uint8_t *out, const struct piece_info *info, const char *name, uint32_t name_length,
-                        uint32_t data_length);
+                        uint32_t data_length, uint32_t after_chks);
 
 // Composes what follows a piece's data into out (room for 1 + TAILER_LENGTH
 // bytes): the zero pad byte when the data length is odd, then the CHKS
 // chunk. Answers its length.
 uint32_t compose_tailer(uint8_t *out, uint32_t checksum, int odd);
+
+// The end marker that closes an open-ended set (a piece count of 0) in its
+// last piece, after the CHKS chunk: "EOF ", 4 and the value 1. Composed into
+// out (room for END_MARKER_LENGTH bytes); answers its length.
+inline constexpr uint32_t END_MARKER_LENGTH = 12;
+uint32_t compose_end_marker(uint8_t *out);
 
 // ---- Reading ----------------------------------------------------------------
 

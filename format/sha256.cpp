@@ -2,6 +2,8 @@
 // processor's SHA instructions; the hex form is sha256sum's.
 #include "format/sha256.h"
 
+#include <cstring>
+
 #include <openssl/evp.h>
 
 int sha256_begin(struct sha256 *digest)
@@ -22,15 +24,24 @@ int sha256_add(struct sha256 *digest, const uint8_t *bytes, uint32_t count)
     return digest->context && EVP_DigestUpdate(static_cast<EVP_MD_CTX *>(digest->context), bytes, count) == 1;
 }
 
-int sha256_end(struct sha256 *digest, char *hex)
+int sha256_end_bytes(struct sha256 *digest, uint8_t *value)
 {
-    unsigned char value[EVP_MAX_MD_SIZE];
+    unsigned char whole[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     int ended = digest->context &&
-                EVP_DigestFinal_ex(static_cast<EVP_MD_CTX *>(digest->context), value, &length) == 1 && length == 32;
+                EVP_DigestFinal_ex(static_cast<EVP_MD_CTX *>(digest->context), whole, &length) == 1 &&
+                length == SHA256_LENGTH;
     sha256_drop(digest);
+    if (ended)
+        std::memcpy(value, whole, SHA256_LENGTH);
+    return ended;
+}
+
+int sha256_end(struct sha256 *digest, char *hex)
+{
+    uint8_t value[SHA256_LENGTH];
     hex[0] = 0;
-    if (!ended)
+    if (!sha256_end_bytes(digest, value))
         return 0;
     static const char digits[] = "0123456789abcdef";
     for (unsigned i = 0; i < 32; i++) {

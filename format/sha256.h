@@ -10,6 +10,8 @@ struct sha256 {
     void *context;  // libcrypto's digest context; null until begun
 };
 
+// The digest's bytes.
+inline constexpr unsigned SHA256_LENGTH = 32;
 // Room for the hex form and its terminating zero.
 inline constexpr unsigned SHA256_HEX_ROOM = 65;
 
@@ -20,5 +22,8 @@ int sha256_add(struct sha256 *digest, const uint8_t *bytes, uint32_t count);
 // Writes the hex form into hex (SHA256_HEX_ROOM bytes) and frees the
 // context; 0 when libcrypto failed. Safe on a digest never begun.
 int sha256_end(struct sha256 *digest, char *hex);
+// Writes the SHA256_LENGTH bytes of the digest into value and frees the
+// context; 0 when libcrypto failed.
+int sha256_end_bytes(struct sha256 *digest, uint8_t *value);
 // Frees the context without a result (a run that ended early).
 void sha256_drop(struct sha256 *digest);

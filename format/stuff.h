@@ -4,6 +4,7 @@
 // the console disk prompt. It keeps no state but the transfer buffer's globals.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -48,6 +49,12 @@ int setbits(const char *name, uint32_t bits, uint32_t secs);
 // time stamp of 0, which no writer means as a time.
 int settime(const char *name, uint32_t secs);
 
+// The length of the UTF-8 character that starts at bytes, of which count
+// are there: 1 for a byte below 128, 2 to 4 for a valid sequence, 0 when
+// the bytes form none (a stray continuation byte, a cut sequence, an
+// overlong form, a surrogate or a value past U+10FFFF).
+int utf8_length(const uint8_t *bytes, size_t count);
+
 // Non-zero means bad: a control character, DEL, a byte of 128 or above that
 // is not part of a valid UTF-8 character, or one of set.
 int bad_name(const char *name, const char *set);
@@ -59,5 +66,8 @@ int user_pause(int writing, const char *name);
 // Standard output is flushed before every read of standard input, so a prompt
 // is on screen, or in the pipe, before the program waits.
 int console_getchar(void);
+// From now on the console's answers come from the terminal (/dev/tty),
+// not from standard input; 0 when there is no terminal.
+int console_answers_from_terminal(void);
 // The command-line programs' report: printf to standard output.
 void console_report(const char *format, ...);

@@ -3,9 +3,12 @@
 // outputname or, without it, into the name stored in the first piece, which
 // the user confirms. All text goes to standard output; answers come from
 // standard input.
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 #include "format/options.h"
 #include "format/piece.h"
@@ -53,7 +56,9 @@ const struct program_options mendra_options = {
     "       mendra --test|--list [--json] BASENAME\n"
     "Rebuild a file from the pieces BASENAME.001, BASENAME.002, ..., checking\n"
     "every piece, into OUTPUTNAME or, without it, into the name the first piece\n"
-    "holds once you confirm it. --test and --list write nothing.\n",
+    "holds once you confirm it. --test and --list write nothing. An OUTPUTNAME\n"
+    "of - is standard output, with every message on standard error (a file\n"
+    "named - is ./-).\n",
     mendra_rows,
     "Exit status: 0 after a clean join, 5 after a join that warned, 20 on any\n"
     "failure. --test: 0 when the set is whole and every check passed, 5 when\n"
@@ -77,6 +82,21 @@ int inspect_arguments_ok(int argc)
         return 0;
     }
     return 1;
+}
+
+// "mendra BASE -": the data goes to standard output, and so nothing else
+// may: every message goes to standard error instead. A reader that closes
+// the pipe makes the next write fail (EPIPE), which ends the join as any
+// failed write does, with status 20.
+void output_to_standard_output(void)
+{
+    std::fflush(stdout);
+    output_descriptor = dup(1);
+    if (output_descriptor < 0 || dup2(2, 1) != 1) {
+        std::fprintf(stderr, "Output error: %s\n", std::strerror(errno));
+        std::exit(20);
+    }
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 } // namespace
@@ -121,6 +141,8 @@ int main(int argc, char **argv)
         std::strcpy(outputname, argv[2]);
     }
 
+    if (argc == 3 && std::strcmp(argv[2], "-") == 0)
+        output_to_standard_output();
     status = join_units();
     free_buffers();
     return status;

@@ -224,7 +224,7 @@ int on_body(struct walk *w, struct piece_state *piece)
     // then written, in blocks of buffersize as the joiners announce them.
     uint32_t size = (uint32_t)buffersize;
     struct copy_run run = {read_body, w, join_ui->before_block, size,
-                           (uint32_t)(((uint64_t)w->length + size) / size), &piece->sum};
+                           (uint32_t)(((uint64_t)w->length + size) / size), &piece->sum, 0};
     uint64_t before = output->written + output->held;
     int copied = copy_summed(output, w->length, &run);
     written += output->written + output->held - before;

@@ -1,13 +1,14 @@
-// The listing reads each piece with the one chunk walk up to its BODY
-// header, stepping over the data by position when an open-ended set makes it
-// look for end markers. The first piece that describes a set is the
+// The listing reads each piece with the one chunk walk, stepping over the
+// data by position to find an end marker after it. The first piece that describes a set is the
 // reference: a later piece's header fits when its unit number is its index,
 // its total size, count, time stamp and stored name are the set's, and its
-// data position follows on from the piece before it.
+// data position follows on from the piece before it; and the file holds the
+// data its header announces.
 #include "join/set_list.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "format/byte_io.h"
 #include "format/chunk_walk.h"
@@ -28,8 +29,8 @@ struct header_look {
     uint8_t *name;            // heap
     uint32_t name_length;
     uint64_t data_bytes;
+    uint64_t data_end;        // where the data ends in the file, by its header
     int end_marker;
-    int want_end_markers;     // walk past the data for end markers
 };
 
 int on_header_chunk(struct walk *w, void *context)
@@ -41,9 +42,6 @@ int on_header_chunk(struct walk *w, void *context)
             look->bad = 1;
             return CHUNK_STOP;
         }
-        // A set that gives no count is read on for its end markers.
-        if (look->info.count == 0)
-            look->want_end_markers = 1;
     } else if (same_id(w->id, ID_NAME) && !look->name_seen) {
         look->name_seen = 1;
         if (w->length > NAME_LIMIT)
@@ -55,10 +53,11 @@ int on_header_chunk(struct walk *w, void *context)
         }
         look->name_length = w->length;
     } else if (same_id(w->id, ID_BODY) && !look->body_seen) {
+        // The data is stepped over by position, never read; the walk goes
+        // on for an end marker after it.
         look->body_seen = 1;
         look->data_bytes = w->length;
-        if (!look->want_end_markers)
-            return CHUNK_STOP;
+        look->data_end = w->position + w->length;
     } else if (same_id(w->id, ID_EOF) && w->length == 4) {
         uint8_t value[4];
         if (chunk_read(w, value, 4) == 4 && getlong(value) != 0)
@@ -175,8 +174,11 @@ int list_set(const char *base, struct set_listing *listing)
             continue;
         }
         struct header_look look = {};
-        look.want_end_markers = listing->set_known && listing->piece_count == 0;
         int walked = walk_chunks(&input, on_header_chunk, &look);
+        // A piece cut inside its data says so by its size alone.
+        struct stat st;
+        int cut_short = look.body_seen && fstat(input.fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                        (uint64_t)st.st_size < look.data_end;
         source_close(&input);
 
         ok = grow(reinterpret_cast<void **>(&listing->pieces), listing->piece_total, sizeof *listing->pieces);
@@ -208,9 +210,12 @@ int list_set(const char *base, struct set_listing *listing)
             else if (!(piece->problem = foreign_or_fits(listing, &look)) && position_known &&
                      piece->data_position != next_position)
                 piece->problem = LIST_OUT_OF_ORDER;
+            else if (!piece->problem && cut_short)
+                piece->problem = LIST_CUT_SHORT;
             next_position = piece->data_position + piece->data_bytes;
             position_known = 1;
-            if (look.end_marker && listing->piece_count == 0)
+            // An end marker ends the set where it stands, as it ends a join.
+            if (look.end_marker)
                 listing->end_found = 1;
         }
         if (!piece->header_read)

@@ -25,6 +25,7 @@ inline constexpr char LIST_UNREADABLE[] = "header unreadable";
 inline constexpr char LIST_UNIT_NUMBER[] = "wrong unit number";
 inline constexpr char LIST_FOREIGN[] = "foreign";
 inline constexpr char LIST_OUT_OF_ORDER[] = "out of order";
+inline constexpr char LIST_CUT_SHORT[] = "cut short";
 
 // A run of missing pieces, first .. last by number.
 struct missing_run {
@@ -40,7 +41,7 @@ struct set_listing {
     uint32_t piece_count;    // 0: open-ended
     uint32_t secs;
     uint32_t bits;
-    int end_found;           // an open-ended set's end marker was met
+    int end_found;           // a piece's end marker ended the set (before its count, if it has one)
     struct listed_piece *pieces;
     uint32_t piece_total;    // pieces found
     struct missing_run *missing;

@@ -2,8 +2,8 @@
 // data instead of a file, a report that records each problem under the piece
 // it was found in, and a hook that goes on after a failed piece. A missing
 // piece is asked for as in a join; giving up at that prompt records it
-// missing and the test goes on, except where the set gives no count and no
-// later piece is there, which is where such a set ends.
+// missing and the test goes on, except where no later piece is there: a set
+// without a count ends there, and the rest of a counted one is one problem.
 #include "join/set_test.h"
 
 #include <cstdarg>
@@ -189,6 +189,24 @@ int test_after_failure(uint32_t unit)
     return 1;
 }
 
+// The verdict, in one place: the join run's status, made a failure by a
+// cancel or a digest that failed; the digest is given only for a whole set.
+// A check of more than the join checks (the set's recovery data) adds its
+// problems before this and settles the status here.
+void settle_verdict(struct test_result *out)
+{
+    if (out->cancelled && out->status != JOIN_FAILED)
+        out->status = JOIN_FAILED;
+    if (out->status != JOIN_FAILED && digest_failed) {
+        joiner->report("Out of memory\n");
+        out->status = JOIN_FAILED;
+    }
+    if (out->status != JOIN_FAILED)
+        sha256_end(&digest, out->sha256);
+    else
+        sha256_drop(&digest);
+}
+
 } // namespace
 
 int test_set(const struct join_ui *settings, void (*line)(const struct test_problem *problem), const char *base,
@@ -227,20 +245,12 @@ int test_set(const struct join_ui *settings, void (*line)(const struct test_prob
     out->open_ended = open_ended;
     out->total_size = total_size;
     out->bytes = written;
-    if (set_known && !open_ended)
-        out->expected = count;
-    else if (endoffile)
+    // An end marker ends any set where it stands, as it ends a join.
+    if (endoffile)
         out->expected = out->tried;
-    if (out->cancelled && out->status != JOIN_FAILED)
-        out->status = JOIN_FAILED;
-    if (out->status != JOIN_FAILED && digest_failed) {
-        settings->report("Out of memory\n");
-        out->status = JOIN_FAILED;
-    }
-    if (out->status != JOIN_FAILED)
-        sha256_end(&digest, out->sha256);
-    else
-        sha256_drop(&digest);
+    else if (set_known && !open_ended)
+        out->expected = count;
+    settle_verdict(out);
     result = nullptr;
     return out->status;
 }

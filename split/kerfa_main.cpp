@@ -14,6 +14,7 @@
 #include "format/sizes.h"
 #include "format/stuff.h"
 #include "split/split_core.h"
+#include "split/split_recovery.h"
 #include "platform/dos/rtl.h"
 
 namespace {
@@ -76,14 +77,24 @@ void print_usage(void)
     print_info();
 }
 
+const char *recovery_text = nullptr;
+
+const struct option_row kerfa_rows[] = {
+    {"name", 0, "NAME", "store NAME in the pieces as the file's name (none for - without it)", nullptr, &stored_name},
+    {"recovery", 0, "N", "also write N recovery files DESTNAME.r01, ..., which rebuild any N lost pieces", nullptr,
+     &recovery_text},
+    {},
+};
+
 const struct program_options kerfa_options = {
     "kerfa",
     "Usage: kerfa [OPTION]... FILENAME DESTNAME CHUNKSIZE [/P]\n"
     "Cut FILENAME into the pieces DESTNAME.001, DESTNAME.002, ..., each a file\n"
     "of at most CHUNKSIZE bytes. /P (or /p) pauses before every piece, so that\n"
-    "you can change disks.\n",
-    nullptr,
-    SIZE_FORMS_TEXT "Exit status: 0 after a complete set, 20 on any failure.\n",
+    "you can change disks. A FILENAME of - is standard input, read to its end\n"
+    "(a file named - is ./-).\n",
+    kerfa_rows,
+    SIZE_FORMS_TEXT "Exit status: 0 after a complete set (and its recovery files), 20 on any failure.\n",
 };
 
 } // namespace
@@ -101,10 +112,18 @@ int main(int argc, char **argv)
     }
     filename = argv[1];
     destname = argv[2];
+    from_pipe = std::strcmp(filename, "-") == 0;
+    // A pipe without --name stores no name: a joiner then asks for one.
+    if (from_pipe && !stored_name)
+        stored_name = "";
+    if (recovery_text && !read_recovery_count(recovery_text, &recovery_count)) {
+        std::printf(RECOVERY_COUNT_TEXT, recovery_text);
+        return 20;
+    }
     int32_t size;
     if (!read_size(argv[3], &size))
         return 20;
-    int64_t data = piece_data_size(size, std::strlen(filename), 0);
+    int64_t data = piece_data_size(size, std::strlen(stored_name ? stored_name : filename), 0);
     if (data < 1) {
         std::printf("Chunksize is too small\n");
         print_usage();
@@ -113,8 +132,15 @@ int main(int argc, char **argv)
     chunksize = (int32_t)data;
     if (argc == 5 && strcasecmp(argv[4], "/P") == 0)
         pause_each = 1;
+    // Standard input carries the data: the prompts are answered on the terminal.
+    if (from_pipe && pause_each && !console_answers_from_terminal()) {
+        std::printf("The /P prompts need a terminal, as standard input carries the data\n");
+        return 20;
+    }
 
     split_ui = &console_ui;
+    if (!recovery_possible())
+        return 20;
     // A split that stopped inside the piece loop left an incomplete set.
-    return doit() ? 0 : 20;
+    return doit() && write_split_recovery() ? 0 : 20;
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,6 +18,8 @@
 const struct split_ui *split_ui = nullptr;
 
 const char *filename = nullptr;
+const char *stored_name = nullptr;
+int from_pipe = 0;
 char *destname = nullptr;
 int32_t chunksize = 0;
 int pause_each = 0;
@@ -83,6 +86,11 @@ void end_setup(void)
     std::free(outname);
     outname = nullptr;
     split_ui->end_program(20);
+}
+
+const char *name_to_store(void)
+{
+    return stored_name ? stored_name : filename;
 }
 
 // A failure before the piece loop: report it and end the program.
@@ -173,7 +181,7 @@ int copy_data(struct piece_file *piece, uint64_t position, uint32_t length, uint
 {
     struct input_reader reader = {position, 0};
     struct copy_run run = {read_input, &reader, split_ui->before_block, (uint32_t)buffersize, blocks_of(length),
-                           checksum};
+                           checksum, 0};
     switch (copy_summed(piece->sink, length, &run)) {
     case COPY_DONE:
     case COPY_CANCELLED:
@@ -208,23 +216,88 @@ int close_piece(struct piece_file *piece)
     return cut && closed;
 }
 
-// Writes one whole piece of length data bytes; 1 on success, 0 on a failure (reported).
-int write_piece(uint32_t unit, uint32_t length, uint32_t bits)
+// How the copy loop reads a pipe: in turn, to its end.
+struct stream_reader {
+    uint64_t got;  // bytes delivered for the current piece
+    int failed;    // a read failed (errno), rather than the pipe ending
+};
+
+uint32_t read_stream(void *context, uint8_t *bytes, uint32_t count)
+{
+    struct stream_reader *reader = static_cast<struct stream_reader *>(context);
+    uint32_t got = source_read_full(&input, bytes, 0, count, &reader->failed);
+    reader->got += got;
+    return got;
+}
+
+// Copies the next piece's share of the pipe, at most D bytes, into the
+// piece; *length is what it held, *last non-zero when the pipe ended inside
+// it. A pipe that ends right after a full piece leaves the end marker to one
+// more piece, without data: every piece stays within the size asked for.
+// 1 on success, 0 on a failure (reported).
+int copy_stream(struct piece_file *piece, uint32_t *length, int *last, uint32_t *checksum)
+{
+    struct stream_reader reader = {};
+    struct copy_run run = {read_stream, &reader, nullptr, (uint32_t)buffersize, 0, checksum, 1};
+    int copied = copy_summed(piece->sink, fh.chunk_data, &run);
+    *length = (uint32_t)reader.got;
+    if (copied == COPY_SINK_FAILED) {
+        report_output_error();
+        return 0;
+    }
+    if (reader.failed) {
+        report_input_error();
+        return 0;
+    }
+    *last = copied == COPY_SHORT;
+    return 1;
+}
+
+// The header of a piece in filebuffer, the time stamp the input's; after_chks
+// counts an end marker behind the CHKS chunk. Answers its length.
+uint32_t compose_split_header(uint64_t total_size, uint32_t count, uint32_t length, uint64_t position, uint32_t unit,
+                              const char *name, uint32_t bits, uint32_t after_chks)
+{
+    struct piece_info info = {};
+    info.total_size = total_size;
+    info.count = count;
+    info.data_position = position;
+    info.unit = unit;
+    info.time_stamp = (uint32_t)st.st_mtime;
+    info.bits = bits;
+    info.version = fh.wide ? INFO_VERSION_WIDE : 0;
+    return compose_header(filebuffer, &info, name, (uint32_t)std::strlen(name), length, after_chks);
+}
+
+// Writes one whole piece: *length data bytes of the file, or of a pipe what
+// it holds up to D, answered in *length, with *last set when the pipe ended
+// in it. The last piece of a pipe carries the end marker, and its header,
+// which went out first announcing D bytes, is written again over the first
+// once its data has gone out. 1 on success, 0 on a failure (reported).
+int write_piece(uint32_t unit, uint64_t position, uint32_t *length, int *last, uint32_t bits)
 {
     struct piece_file piece;
     if (!open_piece(&piece))
         return 0;
     uint32_t checksum = 0;
-    int ok = 1;
-    uint64_t position = (uint64_t)unit * fh.chunk_data;
-    if (!write_header(&piece, fh.total_size, fh.count, length, position, unit, filename, bits)) {
+    int ok = write_header(&piece, fh.total_size, fh.count, *length, position, unit, name_to_store(), bits);
+    if (!ok)
+        report_output_error();
+    ok = ok && (from_pipe ? copy_stream(&piece, length, last, &checksum)
+                          : copy_data(&piece, position, *length, &checksum));
+    uint8_t marker[END_MARKER_LENGTH];
+    if (ok && (!write_tailer(&piece, checksum, *length & 1) ||
+               (*last && !sink_write(piece.sink, marker, compose_end_marker(marker))))) {
         report_output_error();
         ok = 0;
     }
-    ok = ok && copy_data(&piece, position, length, &checksum);
-    if (ok && !write_tailer(&piece, checksum, length & 1)) {
-        report_output_error();
-        ok = 0;
+    if (ok && *last) {
+        uint32_t header = compose_split_header(fh.total_size, fh.count, *length, position, unit, name_to_store(), bits,
+                                               END_MARKER_LENGTH);
+        if (!sink_flush(piece.sink) || pwrite(piece.sink->fd, filebuffer, header, 0) != (ssize_t)header) {
+            report_output_error();
+            ok = 0;
+        }
     }
     if (!close_piece(&piece) && ok) {
         report_output_error();
@@ -233,20 +306,47 @@ int write_piece(uint32_t unit, uint32_t length, uint32_t bits)
     return ok;
 }
 
+// The split of standard input: pieces of D bytes until the pipe ends, the
+// last one shorter (empty, when the pipe ends at a piece's end or at once)
+// with the end marker.
+int split_stream(void)
+{
+    source_attach(&input, 0);
+    // A pipe is read in turn; so is a file given as standard input, from
+    // wherever it stands.
+    input.sequential = 1;
+    size_t name_room = std::strlen(destname) + PIECE_SUFFIX_ROOM;
+    uint64_t position = 0;
+    uint32_t unit = 0;
+    int last = 0;
+    while (!last) {
+        if (!piece_name(outname, name_room, destname, unit + 1)) {
+            split_ui->report("Output file \"%s\" could not be opened\n", destname);
+            return 0;
+        }
+        if (pause_each && split_ui->disk_prompt((int32_t)(unit + 1), outname)) {
+            split_ui->report("User-abort.\n");
+            return 0;
+        }
+        uint32_t length = fh.chunk_data;
+        if (!write_piece(unit, position, &length, &last, 0))
+            return 0;
+        position += length;
+        unit++;
+    }
+    if (split_ui->announce_sizes) {
+        split_ui->report("File size = %ld\n", (long)position);
+        split_ui->report("Number of chunks = %ld\n", (long)unit);
+    }
+    return 1;
+}
+
 } // namespace
 
 uint32_t write_header(struct piece_file *piece, uint64_t total_size, uint32_t count, uint32_t data_length,
                       uint64_t data_position, uint32_t unit, const char *name, uint32_t bits)
 {
-    struct piece_info info = {};
-    info.total_size = total_size;
-    info.count = count;
-    info.data_position = data_position;
-    info.unit = unit;
-    info.time_stamp = (uint32_t)st.st_mtime;
-    info.bits = bits;
-    info.version = fh.wide ? INFO_VERSION_WIDE : 0;
-    uint32_t length = compose_header(filebuffer, &info, name, (uint32_t)std::strlen(name), data_length);
+    uint32_t length = compose_split_header(total_size, count, data_length, data_position, unit, name, bits, 0);
     return (uint32_t)sink_write(piece->sink, filebuffer, length);
 }
 
@@ -258,6 +358,15 @@ uint32_t write_tailer(struct piece_file *piece, uint32_t checksum, int odd)
 
 int do_the_kerfa(void)
 {
+    if (from_pipe) {
+        if (!sink_init(&pieces)) {
+            split_ui->report("Not enough memory to allocate buffers\n");
+            return 0;
+        }
+        int result = split_stream();
+        sink_free(&pieces);
+        return result;
+    }
     if (!source_open(&input, filename)) {
         split_ui->report("Input file \"%s\" could not be opened.\n", filename);
         return 0;
@@ -283,9 +392,11 @@ int do_the_kerfa(void)
             result = 0;
             break;
         }
-        uint64_t left = fh.total_size - (uint64_t)unit * fh.chunk_data;
+        uint64_t position = (uint64_t)unit * fh.chunk_data;
+        uint64_t left = fh.total_size - position;
         uint32_t length = left < fh.chunk_data ? (uint32_t)left : fh.chunk_data;
-        if (!write_piece(unit, length, bits)) {
+        int last = 0;
+        if (!write_piece(unit, position, &length, &last, bits)) {
             result = 0;
             break;
         }
@@ -302,31 +413,55 @@ int do_the_kerfa(void)
     return result;
 }
 
+namespace {
+
+// Sizes the split of a pipe: nothing known but that it may grow past 4 GiB.
+// Its status stands for the input's in the check that no piece is the
+// input, and its time stamp is now.
+void size_stream(void)
+{
+    if (fstat(0, &st) != 0)
+        st = {};
+    st.st_mtime = std::time(nullptr);
+    fh.total_size = 0;
+    fh.wide = 1;
+    fh.count = 0;
+}
+
+} // namespace
+
 int doit(void)
 {
-    int64_t size = FindFileSize(filename);
-    switch (size) {
-    case -1: setup_failure(split_ui->not_found_text); return 0;
-    case -2: setup_failure("File is a directory\n"); return 0;
-    case -3: setup_failure("File is not readable\n"); return 0;
-    case -5: setup_failure("File is not a regular file\n"); return 0;
-    default: break;
+    if (from_pipe) {
+        size_stream();
+    } else {
+        int64_t size = FindFileSize(filename);
+        switch (size) {
+        case -1: setup_failure(split_ui->not_found_text); return 0;
+        case -2: setup_failure("File is a directory\n"); return 0;
+        case -3: setup_failure("File is not readable\n"); return 0;
+        case -5: setup_failure("File is not a regular file\n"); return 0;
+        default: break;
+        }
+        fh.total_size = (uint64_t)size;
+        // A set of 4 GiB or more carries the longer INFO, which takes its
+        // bytes from the data of each piece: the pieces stay within the size
+        // asked for.
+        fh.wide = needs_wide_info(fh.total_size);
     }
-    fh.total_size = (uint64_t)size;
-    // A set of 4 GiB or more carries the longer INFO, which takes its bytes
-    // from the data of each piece: the pieces stay within the size asked for.
-    fh.wide = needs_wide_info(fh.total_size);
     int64_t data = (int64_t)chunksize - (fh.wide ? (int64_t)INFO_WIDE_EXTRA : 0);
     if (data < 1) {
         setup_failure("Chunksize is too small\n");
         return 0;
     }
     fh.chunk_data = (uint32_t)data;
-    fh.count = piece_count(fh.total_size, fh.chunk_data);
-    // The pieces count in 32 bits.
-    if (fh.count == 0 && fh.total_size > 0) {
-        setup_failure("File is too large\n");
-        return 0;
+    if (!from_pipe) {
+        fh.count = piece_count(fh.total_size, fh.chunk_data);
+        // The pieces count in 32 bits.
+        if (fh.count == 0 && fh.total_size > 0) {
+            setup_failure("File is too large\n");
+            return 0;
+        }
     }
     // The last piece has the longest name; refused before any piece exists.
     if (long limit = fh.count ? piece_name_too_long(destname, fh.count) : 0) {
@@ -334,7 +469,8 @@ int doit(void)
         end_setup();
         return 0;
     }
-    if (split_ui->announce_sizes) {
+    // A pipe's size and count are known only at its end.
+    if (split_ui->announce_sizes && !from_pipe) {
         split_ui->report("File size = %ld\n", (long)fh.total_size);
         split_ui->report("Number of chunks = %ld\n", (long)fh.count);
     }
@@ -346,7 +482,7 @@ int doit(void)
     }
     // The buffer must hold a piece's header, however small D is; the 12 bytes
     // of the CHKS chunk then fit as well.
-    uint32_t header = header_length((uint32_t)std::strlen(filename), fh.wide);
+    uint32_t header = header_length((uint32_t)std::strlen(name_to_store()), fh.wide);
     uint32_t wanted = fh.chunk_data > header ? fh.chunk_data : header;
     if (!get_buffers(wanted) || buffer_capacity() < header) {
         setup_failure("Not enough memory to allocate buffers\n");

@@ -39,6 +39,13 @@ extern const struct split_ui *split_ui;
 
 // Global state of one split, named as both splitters name it.
 extern const char *filename;  // input name, also stored in every NAME chunk
+// The name stored in every NAME chunk instead of filename; null for filename.
+extern const char *stored_name;
+// The data comes from standard input, whose size is not known: an
+// open-ended set (piece count 0, an end marker in the last piece, the longer
+// INFO for its 64-bit data positions), the time of the split as its time
+// stamp, no protection bits.
+extern int from_pipe;
 extern char *destname;        // base name of the pieces
 extern int32_t chunksize;     // D, data bytes per piece
 // Prompt for a disk before each piece. (The C library has a function named

@@ -24,6 +24,19 @@ namespace {
 // own spelling; a name to be written keeps its last part as written either
 // way, so a new file is made as it was named, never over a file of another
 // spelling. A DOS name that maps to nothing fails with ENOENT.
+// The host path of a name with every part found as the DOS layer finds it,
+// a name to be written keeping its last part as written; an empty string,
+// with errno ENOENT, for a DOS name that maps to nothing.
+std::string host_name(const char *name, int written)
+{
+    if (!rtl_dos_paths)
+        return name;
+    std::string host = written ? rtl_dos_paths->to_host_written(name) : rtl_dos_paths->to_host(name);
+    if (host.empty())
+        errno = ENOENT;
+    return host;
+}
+
 template <typename Result, typename Call> Result on_host(const char *name, int written, Result failed, Call call)
 {
     if (!rtl_dos_paths)
@@ -37,7 +50,7 @@ template <typename Result, typename Call> Result on_host(const char *name, int w
     if (result != failed || (errno != ENOENT && errno != ENOTDIR))
         return result;
     int err = errno;
-    std::string found = written ? rtl_dos_paths->to_host_written(name) : rtl_dos_paths->to_host(name);
+    std::string found = host_name(name, written);
     if (found.empty() || found == plain) {
         errno = err;
         return failed;
@@ -89,6 +102,24 @@ int rtl_remove(const char *name)
 {
     // Files only: the C library's remove would take an empty directory too.
     return on_host(name, 1, -1, [](const std::string &host) { return unlink(host.c_str()); });
+}
+
+int rtl_rename(const char *from, const char *to)
+{
+    std::string host_from = host_name(from, 1);
+    std::string host_to = host_name(to, 1);
+    if (host_from.empty() || host_to.empty())
+        return -1;
+    if (rename(host_from.c_str(), host_to.c_str()) != 0)
+        return -1;
+    if (rtl_dos_paths)
+        rtl_dos_paths->created(host_to);
+    return 0;
+}
+
+std::string rtl_host_written(const char *name)
+{
+    return host_name(name, 1);
 }
 
 int rtl_stat_written(const char *name, struct stat *st)

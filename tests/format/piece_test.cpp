@@ -46,7 +46,7 @@ bytes compose_piece(const struct piece_info &info, const std::string &name, cons
 {
     int wide = info.version != 0;
     bytes out(header_length((uint32_t)name.size(), wide) + data.size() + 1 + TAILER_LENGTH);
-    uint32_t at = compose_header(out.data(), &info, name.data(), (uint32_t)name.size(), (uint32_t)data.size());
+    uint32_t at = compose_header(out.data(), &info, name.data(), (uint32_t)name.size(), (uint32_t)data.size(), 0);
     EXPECT_EQ(at, header_length((uint32_t)name.size(), wide));
     std::copy(data.begin(), data.end(), out.begin() + at);
     at += (uint32_t)data.size();

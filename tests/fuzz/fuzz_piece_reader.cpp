@@ -6,7 +6,8 @@
 // --list); the window joiner's engine joins them
 // from the chosen piece base.002 into an output that exists already, and tests
 // the set from it (its result box formatted); and the
-// window joiner's piece check looks at the first and the second piece. Any
+// window joiner's piece check looks at the first and the second piece; and
+// each file is read as a recovery file, with and without its check. Any
 // crash, hang or leak is a fault.
 #include <unistd.h>
 
@@ -16,7 +17,9 @@
 #include <cstring>
 #include <string>
 
+#include "format/byte_io.h"
 #include "format/piece.h"
+#include "format/recovery.h"
 #include "format/stuff.h"
 #include "join/mendra.h"
 #include "join/piece_reader.h"
@@ -119,6 +122,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     char name[16];
     for (int number = 1; number <= pieces; number++) {
         piece_file(number, name);
+        for (int check = 0; check < 2; check++) {
+            struct byte_source input;
+            if (source_open(&input, name)) {
+                struct recovery_file file;
+                read_recovery(&input, check, &file);
+                recovery_file_free(&file);
+                source_close(&input);
+            }
+        }
         unlink(name);
     }
     return 0;

@@ -24,6 +24,12 @@ def info(count=1, unit=0, bits=0, compressed=0, size=4):
     return chunk(b"INFO", be32(size) + be32(count) + be32(0) + be32(unit) + be32(0) + be32(bits) + be32(compressed))
 
 
+def wide_info(total, count=1, unit=0, position=0, version=1):
+    """The longer INFO of a set of 4 GiB or more: 0 in the 32-bit sizes."""
+    fields = be32(0) + be32(count) + be32(0) + be32(unit) + be32(0) + be32(0) + be32(0)
+    return chunk(b"INFO", fields + be32(version) + struct.pack(">QQ", total, position))
+
+
 def chks(data):
     return chunk(b"CHKS", be32(sum(data)))
 
@@ -57,6 +63,12 @@ def real_sets(kerfa):
             sets[label] = SEPARATOR.join(open(os.path.join(work, p), "rb").read() for p in pieces)
             for p in pieces:
                 os.remove(os.path.join(work, p))
+        # An open-ended set from a pipe: count 0, the longer INFO, the end marker.
+        with open(os.path.join(work, "three.bin"), "rb") as data:
+            subprocess.run([kerfa, "--name", "piped", "-", "set", "300"], cwd=work, check=True, stdin=data,
+                           stdout=subprocess.DEVNULL)
+        pieces = sorted(p for p in os.listdir(work) if p.startswith("set."))
+        sets["real_pipe"] = SEPARATOR.join(open(os.path.join(work, p), "rb").read() for p in pieces)
     return sets
 
 
@@ -96,6 +108,10 @@ def odd_pieces():
         "name_zero": plain(d, name=b"ab\0cd"),
         "name_illegal": plain(d, name=b"a+b"),
         "name_piece": plain(d, name=b"base.001"),
+        "wide": form(wide_info(10, 2), chunk(b"BODY", d), chks(d)) + SEPARATOR +
+                form(wide_info(10, 2, 1, 5), chunk(b"BODY", d), chks(d)),
+        "wide_beyond_32_bits": form(wide_info((1 << 32) + 5), chunk(b"BODY", d), chks(d)),
+        "wide_version_odd": form(wide_info(5, version=0xFFFFFFFF), chunk(b"BODY", d), chks(d)),
     }
 
 

@@ -8,6 +8,7 @@
 
 #include "win/shell/shell.h"
 
+HWND main_window = 0;
 HWND progress_window = 0;
 int cancelled = 0;
 HWND controls[RING_ROOM];
@@ -57,4 +58,15 @@ void use_local_heap(void)
 // The menu's Test set runs nowhere here: the fuzzer calls the test itself.
 void run_input_work(void (*)(const char *, const char *), const char *)
 {
+}
+
+// The joiner's menu sets its check marks on a main window the fuzzer has not.
+HMENU GetMenu(HWND)
+{
+    return 0;
+}
+
+DWORD CheckMenuItem(HMENU, UINT, UINT)
+{
+    return MF_UNCHECKED;
 }

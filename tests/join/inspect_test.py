@@ -218,6 +218,19 @@ class TestSets(Scratch):
         listed = json.loads(self.mendra("--list", "--json", "m").stdout)
         self.assertEqual((listed["missing_count"], listed["missing"]), (2999999, [{"first": 2, "last": 3000000}]))
 
+    def test_end_marker_in_a_counted_set(self):
+        # Five announced, the third ends the set: the test stops there as a join does.
+        parts = [b"abcd", b"efgh", b"ij"]
+        pieces = [crafted_piece(10, 5, 4 * i, i, part, eof=1 if i == 2 else None) for i, part in enumerate(parts)]
+        self.write_pieces("e", pieces)
+        run, doc = self.run_test_json("e")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual((doc["pieces_expected"], doc["pieces_found"]), (3, 3))
+        self.assertEqual(doc["sha256"], hashlib.sha256(b"".join(parts)).hexdigest())
+        listed = self.mendra("--list", "e")
+        self.assertEqual(listed.returncode, 0, listed.stdout)
+        self.assertIn(b"Missing pieces: none\n", listed.stdout)
+
     def test_size_warning(self):
         parts = [b"0123456789", b"abcdef"]
         pieces = [crafted_piece(99, 2, 10 * i, i, part) for i, part in enumerate(parts)]
@@ -249,6 +262,13 @@ class TestSets(Scratch):
         listed = self.mendra("--list", "c")
         self.assertEqual(listed.returncode, 20)
         self.assertIn(b"wrong unit number", listed.stdout)
+
+        # The listing sees a piece cut inside its data by its size alone.
+        with open(self.path("a.003"), "r+b") as f:
+            f.truncate(500)
+        listed = json.loads(self.mendra("--list", "--json", "a").stdout)
+        self.assertEqual([(p["number"], p["problem"]) for p in listed["pieces"]],
+                         [(1, None), (2, "foreign"), (3, "cut short")])
 
 
 class TestList(Scratch):
@@ -283,6 +303,11 @@ class TestList(Scratch):
         doc = json.loads(run.stdout)
         self.assertEqual(doc["set"]["stored_name"], "caf\ufffd\x01\"\\.txt")
         self.assertEqual(bytes.fromhex(doc["set"]["stored_name_hex"]), stored)
+        # In text, valid UTF-8 stays and nothing else reaches the terminal.
+        for name, shown in [(stored, b'caf??"\\.txt'), ("naïve\u0085.txt".encode(), "naïve?.txt".encode())]:
+            with open(self.path("n.001"), "wb") as f:
+                f.write(crafted_piece(3, 1, 0, 0, b"abc", stored=name))
+            self.assertIn(b"Stored name: " + shown + b"\n", self.mendra("--list", "n").stdout)
 
     def test_arguments(self):
         for args in (["--json", "p"], ["--test", "--list", "p"], ["--test", "p", "out"], ["--list"]):

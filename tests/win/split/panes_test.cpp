@@ -2,6 +2,7 @@
 // start, the panes following typed paths and double-clicks, the keyboard
 // ring, the chunk-size field and the file information under the labels.
 #include <algorithm>
+#include <unistd.h>
 
 #include "platform/dos/dos.h"
 #include "tests/win/split/wkerfa_fixture.h"
@@ -379,3 +380,17 @@ TEST_F(Ring, FileInformationFollowsTheChunkSize)
 }
 
 } // namespace
+
+// A file of 6 GiB (sparse): its size and the pieces of the longer INFO, 20
+// bytes fewer data each.
+TEST_F(Ring, FileInformationOfALargeFile)
+{
+    write("c/HUGE.IMG", "");
+    ASSERT_EQ(truncate(host("c/HUGE.IMG").c_str(), (off_t)(6ll << 30)), 0);
+    retype(0, "HUGE.IMG");
+    set_chunk("700000");
+    ASSERT_NE(file_info, nullptr);
+    EXPECT_EQ(file_info->size, 6ll << 30);
+    // C:\HUGE.IMG: D = 700000 - 96 - 11 - 1.
+    EXPECT_EQ(file_info->count, 9205);
+}
