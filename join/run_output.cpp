@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "format/piece.h"
 #include "format/stuff.h"
 #include "platform/dos/rtl.h"
 
@@ -69,15 +70,11 @@ void release_stop_signals(void)
         sigaction(caught[i], &earlier[i], nullptr);
 }
 
-// The directory part of outputname, up to and with its last separator;
-// empty for a name in the current directory.
+// The directory part of outputname, up to and with its last separator by
+// the joiner's path rule; empty for a name in the current directory.
 size_t directory_length(const char *name)
 {
-    size_t length = 0;
-    for (size_t i = 0; name[i]; i++)
-        if (name[i] == '/' || (rtl_dos_paths && (name[i] == '\\' || name[i] == ':')))
-            length = i + 1;
-    return length;
+    return (size_t)(path_leaf(name, join_ui->path_separators) - name);
 }
 
 // Creates the temporary file beside outputname, exclusively, with the mode
