@@ -10,6 +10,7 @@
 #include "format/piece.h"
 #include "platform/dos/dos.h"
 #include "split/split_core.h"
+#include "split/split_recovery.h"
 #include "win/shell/shell.h"
 #include "win/split/split_engine.h"
 
@@ -111,7 +112,10 @@ int doit(const char *input_path, const char *output_base, int32_t chunk_size)
     cut_short = 0;
     use_local_heap();
     split_ui = &window_ui;
-    int result = doit();
+    if (!recovery_possible())
+        return 0;
+    // A cancelled split leaves an incomplete set: no recovery files for it.
+    int result = doit() && (cancelled || write_split_recovery());
     // A set that is not whole is never left without a word.
     if (result && pieces_closed < fh.count && fh.count > 0)
         show_message("The split was stopped after %lu of %lu pieces%s.\nThe set is incomplete.\n",
