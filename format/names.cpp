@@ -17,19 +17,22 @@ namespace {
 
 const char ILLEGAL_NAME_CHARS[] = "@^\"/?+=|;,[]*";
 
-// The length of the UTF-8 character that starts at p, 2 to 4 bytes, or 0 when
-// the bytes form none: a stray continuation byte, a cut sequence, an overlong
-// form, a surrogate or a value past U+10FFFF.
-int utf8_length(const unsigned char *p)
+} // namespace
+
+int utf8_length(const uint8_t *bytes, size_t count)
 {
-    int length = (p[0] & 0xE0) == 0xC0 ? 2 : (p[0] & 0xF0) == 0xE0 ? 3 : (p[0] & 0xF8) == 0xF0 ? 4 : 0;
+    if (count == 0)
+        return 0;
+    if (bytes[0] < 0x80)
+        return 1;
+    int length = (bytes[0] & 0xE0) == 0xC0 ? 2 : (bytes[0] & 0xF0) == 0xE0 ? 3 : (bytes[0] & 0xF8) == 0xF0 ? 4 : 0;
     if (length == 0)
         return 0;
-    uint32_t code = p[0] & (0x7F >> length);
+    uint32_t code = bytes[0] & (0x7F >> length);
     for (int k = 1; k < length; k++) {
-        if ((p[k] & 0xC0) != 0x80)
+        if ((size_t)k >= count || (bytes[k] & 0xC0) != 0x80)
             return 0;
-        code = (code << 6) | (p[k] & 0x3F);
+        code = (code << 6) | (bytes[k] & 0x3F);
     }
     static const uint32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
     if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
@@ -37,15 +40,15 @@ int utf8_length(const unsigned char *p)
     return length;
 }
 
-} // namespace
-
 int bad_name(const char *name, const char *set)
 {
     for (const unsigned char *p = (const unsigned char *)name; *p;) {
         // A host name is UTF-8: a character of 128 and above is a name's
         // own, a byte that forms none is no character anyone typed.
         if (*p >= 128) {
-            int length = utf8_length(p);
+            // The zero at the name's end is no continuation byte, so the
+            // look never passes it.
+            int length = utf8_length(p, 4);
             if (!length)
                 return 1;
             p += length;

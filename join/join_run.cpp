@@ -190,9 +190,6 @@ int refuse_output(void)
     return 0;
 }
 
-// The run's output sink; output points at it while it is open.
-struct byte_sink output_sink;
-
 // Opens the piece of unit index unit as source, prompting while it is missing.
 int open_piece(int32_t unit, struct byte_source *source)
 {
@@ -215,20 +212,6 @@ int open_piece(int32_t unit, struct byte_source *source)
     return 1;
 }
 
-// Ends the run's use of the output: the last of the data leaves the sink's
-// block here, so a full disk may show only now. 0 when that or the close
-// failed (reported).
-int close_output(void)
-{
-    if (!output)
-        return 1;
-    int closed = sink_detach(output);
-    output = nullptr;
-    if (!closed)
-        join_ui->report("Output error: %s\n", std::strerror(errno));
-    return closed;
-}
-
 } // namespace
 
 const char *current_piece(void)
@@ -243,29 +226,6 @@ int names_a_piece(const char *name)
     // Only a regular file can be a piece; a pipe or a device is never read here.
     struct identity id = identity_of(name);
     return id.regular && is_a_piece_on_disk(name, &id);
-}
-
-int output_open(void)
-{
-    if (output_descriptor >= 0) {
-        sink_attach(&output_sink, output_descriptor, 0);
-        output = &output_sink;
-        return 1;
-    }
-    int fd = rtl_open(outputname, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (fd < 0)
-        return 0;
-    sink_attach(&output_sink, fd, 1);
-    output = &output_sink;
-    return 1;
-}
-
-void output_open_nowhere(void (*on_block)(void *context, const uint8_t *bytes, uint32_t count), void *context)
-{
-    sink_attach(&output_sink, -1, 0);
-    output_sink.on_block = on_block;
-    output_sink.context = context;
-    output = &output_sink;
 }
 
 int open_run_output(struct byte_source *input)
@@ -301,7 +261,7 @@ int join_run(const struct join_ui *ui, const char *base)
     total_size = 0;
 
     filename = static_cast<char *>(std::malloc(std::strlen(base_name) + PIECE_SUFFIX_ROOM));
-    if (!filename || !sink_init(&output_sink)) {
+    if (!filename || !output_prepare()) {
         ui->report("Out of memory\n");
         std::free(filename);
         return JOIN_FAILED;
@@ -312,13 +272,13 @@ int join_run(const struct join_ui *ui, const char *base)
         refuse_output();
         std::free(filename);
         filename = nullptr;
-        sink_free(&output_sink);
+        output_finish(0);
         return JOIN_FAILED;
     }
     if (outputname && ui->confirm_output && !ui->confirm_output()) {
         std::free(filename);
         filename = nullptr;
-        sink_free(&output_sink);
+        output_finish(0);
         return JOIN_CLEAN;
     }
 
@@ -354,27 +314,20 @@ int join_run(const struct join_ui *ui, const char *base)
     std::free(filename);
     filename = nullptr;
 
-    int created = output != nullptr && output->fd >= 0;
-    if (!close_output() && joined) {
+    // The output takes its final name only as a whole file, warnings and all.
+    int complete = joined && units_failed == 0 && !cancelled_run;
+    if (total_size != 0 && written != total_size && complete) {
+        ui->report(SIZE_TEXT, (unsigned long long)written, (unsigned long long)total_size);
+        warned = 1;
+    }
+    if (!output_finish(complete) && joined) {
         ui->report("Join aborted.\n");
         joined = 0;
     }
-    sink_free(&output_sink);
     output_file = {};
     if (!joined || units_failed > 0)
         return JOIN_FAILED;
     if (cancelled_run)
         return JOIN_CLEAN;
-    if (total_size != 0 && written != total_size) {
-        ui->report(SIZE_TEXT, (unsigned long long)written, (unsigned long long)total_size);
-        warned = 1;
-    }
-    // Only a file this join wrote gets the bits: a set without data leaves
-    // whatever has the output's name alone, and a cancelled join is no whole file.
-    if (created && output_descriptor < 0) {
-        if (keep_time)
-            settime(outputname, secs);
-        setbits(outputname, bits, secs);
-    }
     return warned ? JOIN_WARNED : JOIN_CLEAN;
 }

@@ -1,43 +1,16 @@
 // The JSON writer: commas and indentation by level, and the escaping of
-// strings from bytes, which checks UTF-8 sequence by sequence (no overlong
-// forms, no surrogates, nothing above U+10FFFF) as RFC 3629 defines it.
+// strings from bytes, which checks UTF-8 character by character with the
+// support module's rule (no overlong forms, no surrogates, nothing above
+// U+10FFFF, as RFC 3629 defines it).
 #include "join/json_writer.h"
 
 #include <cstring>
 
+#include "format/stuff.h"
+
 namespace {
 
 constexpr int MOST_DEPTH = 32;
-
-// The length of the valid UTF-8 sequence at bytes, or 0 when there is none.
-size_t utf8_sequence(const uint8_t *bytes, size_t count)
-{
-    uint8_t lead = bytes[0];
-    size_t length;
-    uint32_t least;
-    uint32_t value;
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, least = 0x80, value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, least = 0x800, value = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, least = 0x10000, value = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (count < length)
-        return 0;
-    for (size_t i = 1; i < length; i++) {
-        if ((bytes[i] & 0xC0) != 0x80)
-            return 0;
-        value = (value << 6) | (bytes[i] & 0x3F);
-    }
-    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return 0;
-    return length;
-}
 
 // A string's bytes, quoted and escaped.
 void write_string(FILE *out, const uint8_t *bytes, size_t count)
@@ -61,7 +34,7 @@ void write_string(FILE *out, const uint8_t *bytes, size_t count)
             std::fprintf(out, "\\u%04x", c);
             i++;
         } else {
-            size_t length = utf8_sequence(bytes + i, count - i);
+            size_t length = (size_t)utf8_length(bytes + i, count - i);
             if (length == 0) {
                 std::fputs("\\ufffd", out);
                 i++;

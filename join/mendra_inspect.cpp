@@ -158,10 +158,19 @@ void print_list(const struct set_listing *listing)
         char stamp[40];
         iso_time(listing->secs, stamp, sizeof stamp);
         std::printf("Stored name: ");
-        // Shown as printable bytes only: the name may hold anything.
-        for (uint32_t i = 0; i < listing->stored_name_length; i++) {
-            uint8_t c = listing->stored_name[i];
-            std::putchar(c >= 32 && c != 127 ? c : '?');
+        // Shown as printable characters only: the name may hold anything,
+        // and a control byte (C1 ones too) must not reach the terminal.
+        for (uint32_t i = 0; i < listing->stored_name_length;) {
+            const uint8_t *c = listing->stored_name + i;
+            int length = utf8_length(c, listing->stored_name_length - i);
+            int c1 = length == 2 && c[0] == 0xC2 && c[1] < 0xA0;
+            if (length == 0 || c1 || (length == 1 && (c[0] < 32 || c[0] == 127))) {
+                std::putchar('?');
+                i += length ? (uint32_t)length : 1;
+            } else {
+                std::fwrite(c, 1, (size_t)length, stdout);
+                i += (uint32_t)length;
+            }
         }
         std::printf("\nTotal size: %llu bytes\n", (unsigned long long)listing->total_size);
         if (listing->piece_count)

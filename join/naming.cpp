@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "format/stuff.h"
 #include "join/piece_reader.h"
@@ -68,6 +71,21 @@ int file_exists(const char *name)
     return 1;
 }
 
+// The old file stays until the joined file takes its name: it must be a
+// file, not a directory, in a directory where names may be changed.
+int can_replace(const char *name)
+{
+    struct stat st;
+    if (rtl_stat(name, &st) != 0 || S_ISDIR(st.st_mode))
+        return 0;
+    const char *leaf = name;
+    for (const char *c = name; *c; c++)
+        if (*c == '/')
+            leaf = c + 1;
+    std::string dir(name, (size_t)(leaf - name));
+    return access(dir.empty() ? "." : dir.c_str(), W_OK | X_OK) == 0;
+}
+
 } // namespace
 
 int refuse_piece_name(void)
@@ -119,7 +137,7 @@ int duplicate_name(void)
                 return 0;
             entered = 1;
         } else if (answer == 'y' || answer == 'Y') {
-            if (rtl_remove(outputname) == 0) {
+            if (can_replace(outputname)) {
                 entered = 1;
                 return 1;
             }

@@ -130,8 +130,22 @@ int open_run_output(struct byte_source *input);
 void output_open_nowhere(void (*on_block)(void *context, const uint8_t *bytes, uint32_t count), void *context);
 
 // Opens outputname for writing as the run's output, for a joiner's
-// open_output hook; 0 on a failure (errno), which the hook reports.
+// open_output hook; 0 on a failure (errno), which the hook reports. A
+// regular file, or a name not yet taken, is written as a temporary file
+// beside it (run_output.cpp), which takes the name only at the end.
 int output_open(void);
+
+// The run's output from its start to its end: output_prepare takes the
+// sink's block (0 without memory); output_finish closes what was opened and,
+// when complete, applies the protection bits and gives the temporary file
+// its final name, else removes it; it frees the block. 0 when closing or
+// renaming failed (reported).
+int output_prepare(void);
+int output_finish(int complete);
+// Removes the temporary file of the running join at once, if there is one:
+// for a program that ends without unwinding the run (its display lost).
+// Safe in a signal handler.
+void output_abandon(void);
 
 // Non-zero when name is, or would be read as, a piece of the set base_name:
 // it is named as one of them, or it is the same file as one on disk.

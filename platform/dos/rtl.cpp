@@ -88,6 +88,24 @@ int rtl_remove(const char *name)
     return unlink(host.c_str());
 }
 
+int rtl_rename(const char *from, const char *to)
+{
+    std::string host_from = host_name(from, 1);
+    std::string host_to = host_name(to, 1);
+    if (host_from.empty() || host_to.empty())
+        return -1;
+    if (rename(host_from.c_str(), host_to.c_str()) != 0)
+        return -1;
+    if (rtl_dos_paths)
+        rtl_dos_paths->created(host_to);
+    return 0;
+}
+
+std::string rtl_host_written(const char *name)
+{
+    return host_name(name, 1);
+}
+
 int rtl_stat_written(const char *name, struct stat *st)
 {
     std::string host = host_name(name, 1);

@@ -36,6 +36,12 @@ int rtl_chmod(const char *name, mode_t mode);
 // utimensat(2) on a name, relative to the current directory.
 int rtl_utimens(const char *name, const struct timespec times[2]);
 int rtl_remove(const char *name);
+// rename(2) of one name to another: the file written under to replaces what
+// had that name, in one step.
+int rtl_rename(const char *from, const char *to);
+// The host path that writing to name reaches (for a DOS name its last part
+// as written); empty, with errno ENOENT, when a DOS name maps to nothing.
+std::string rtl_host_written(const char *name);
 // The status of the file that writing to name would reach: a DOS name's last
 // part as written (rtl_stat also finds it in another spelling, rtl_fopen
 // for writing does not).

@@ -6,8 +6,10 @@
 //   flip:PATH:OFFSET  toggles the byte at OFFSET (the file keeps its size)
 //   cut:PATH:SIZE     truncates the file to SIZE bytes
 //   regrow:PATH       empties the file and writes the same bytes back
+//   term              sends the program SIGTERM, as a user stopping it
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -27,6 +29,10 @@ void attack(void)
         return;
     fired = 1;
     std::string text = spec;
+    if (text == "term") {
+        kill(getpid(), SIGTERM);
+        return;
+    }
     size_t first = text.find(':');
     size_t second = text.find(':', first + 1);
     std::string action = text.substr(0, first);

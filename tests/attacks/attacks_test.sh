@@ -12,6 +12,7 @@ kerfa=$1 mendra=$2 wkerfa=$3 wmendra=$4 shim=$(realpath "$5")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
+expected_signal=
 
 fail() {
     echo "FAIL $case: $*"
@@ -27,7 +28,8 @@ attacked() {
     (cd "$work/run" && ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" KERFA_ATTACK="$attack" LD_PRELOAD="$shim" KERFA_HEADLESS=1 "$@" </dev/null \
         >"$work/out" 2>"$work/err")
     status=$?
-    [ "$status" -lt 128 ] || fail "killed by signal $((status - 128))"
+    [ "$status" -lt 128 ] || [ "$((status - 128))" = "${expected_signal:-}" ] ||
+        fail "killed by signal $((status - 128))"
 }
 
 # A fresh directory with an input of size bytes of noise, named IN.BIN and
@@ -152,6 +154,64 @@ for joiner in mendra wmendra; do
     cp "$work/run/P.001" "$work/run/P.002"
     join_expecting $joiner 5 "Warning: unit 2 does not say where it belongs"
 done
+
+# A join stopped by SIGTERM while it writes leaves no file under the final
+# name, an old file of that name as it was (mendra replaces it without a
+# question; wmendra's driver would decline the question), and no temporary
+# file.
+for joiner in mendra wmendra; do
+    case=$joiner.stopped_by_sigterm
+    fresh_set 1000000
+    expected_signal=15
+    if [ $joiner = mendra ]; then
+        echo old >"$work/run/OUT.BIN"
+        attacked term "$mendra" P OUT.BIN
+        [ "$(cat "$work/run/OUT.BIN")" = old ] || fail "the old file changed"
+    else
+        # The driver's threads may take the signal while the join goes on
+        # to its end: then the output is whole, else there is none.
+        attacked term "$wmendra" "$work/run" P.001 OUT.BIN
+        [ ! -e "$work/run/OUT.BIN" ] || joined_is_the_original OUT.BIN
+    fi
+    expected_signal=
+    [ "$status" = 143 ] || fail "status $status, not the end by SIGTERM"
+    left=$(ls -A "$work/run" | grep -v -e '^P\.001$' -e '^OUT\.BIN$')
+    [ -z "$left" ] || fail "left behind: $left"
+done
+
+# Two joins into one name, both waiting at the disk prompt with their
+# output half written: each ends clean, and the file is one set, whole.
+case=mendra.two_joins_into_one_name
+rm -rf "$work/run" && mkdir "$work/run"
+for set in A B; do
+    head -c 300000 /dev/urandom >"$work/run/$set.BIN"
+    (cd "$work/run" && "$kerfa" $set.BIN $set 200000 >/dev/null) || fail "no set"
+    mv "$work/run/$set.002" "$work/$set.002"
+    mkfifo "$work/answer$set"
+done
+(cd "$work/run" && exec "$mendra" A OUT.BIN <"$work/answerA" >"$work/outA") &
+pidA=$!
+(cd "$work/run" && exec "$mendra" B OUT.BIN <"$work/answerB" >"$work/outB") &
+pidB=$!
+exec 3>"$work/answerA" 4>"$work/answerB"
+# Each waits at the prompt for its second piece.
+until grep -q "abort" "$work/outA" 2>/dev/null && grep -q "abort" "$work/outB" 2>/dev/null; do
+    kill -0 $pidA 2>/dev/null && kill -0 $pidB 2>/dev/null || break
+    sleep 0.05
+done
+mv "$work/A.002" "$work/B.002" "$work/run/"
+echo >&3
+echo >&4
+exec 3>&- 4>&-
+wait $pidA
+statusA=$?
+wait $pidB
+statusB=$?
+[ "$statusA" = 0 ] && [ "$statusB" = 0 ] || fail "statuses $statusA and $statusB"
+cmp -s "$work/run/OUT.BIN" "$work/run/A.BIN" || cmp -s "$work/run/OUT.BIN" "$work/run/B.BIN" ||
+    fail "the output is neither set whole"
+left=$(ls -A "$work/run" | grep '^\.mendra-')
+[ -z "$left" ] || fail "left behind: $left"
 
 # The splitters: the input cut inside its last page, a byte rewritten in
 # place, and the input emptied and written again, all while it is read.

@@ -13,7 +13,7 @@ struct damaged_set {
     std::vector<std::string> pieces;  // base.001, base.002, ...
     std::vector<std::string> texts;   // every report, in order, as both joiners give them
     int status;                       // mendra's exit status
-    std::string joined;               // the output afterwards
+    std::string joined;               // the output after a join that ended (a failed one leaves none)
     const char *read_error_at;        // the read-error seam's offset, or null
 };
 

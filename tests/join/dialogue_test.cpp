@@ -149,7 +149,7 @@ std::vector<dialogue_case> dialogue_cases()
          "Please insert disk to read 'base.002' from.\nPress <return> to continue, or <A><return> to abort.\n"
          "Please insert disk to read 'base.002' from.\nPress <return> to continue, or <A><return> to abort.\n"
          "Could not open file 'base.002' for input\n" + ABORT,
-         20, "out", DATA},
+         20, "out", std::nullopt},
     };
 }
 
@@ -205,7 +205,8 @@ TEST_F(JoinTest, PromptsArriveBeforeTheirAnswersAreRead)
     EXPECT_EQ(result.out,
               A + ASK + replace("out2") + disk + disk + "Could not open file 'base.002' for input\n" + ABORT);
     EXPECT_EQ(result.status, 20);
-    EXPECT_EQ(read("out2"), DATA);
+    // The old file was to be replaced by a whole join only.
+    EXPECT_EQ(read("out2"), "old");
 }
 
 // Return at the disk prompt tries the piece again: here it has been put in
@@ -258,11 +259,14 @@ TEST_F(JoinTest, ReadOnlyBitOnlyAfterAGoodJoin)
     ASSERT_EQ(stat(path("good").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0222, 0u);
 
+    // A failed join leaves the old file as it was, bits and all.
     write("bad.001", piece({info(2, 0, 4), body(DATA)}));
     write("bad.002", "not a piece");
+    write("bad", "old");
     EXPECT_EQ(mendra({"bad", "bad"}).status, 20);
     ASSERT_EQ(stat(path("bad").c_str(), &st), 0);
     EXPECT_NE(st.st_mode & 0200, 0u);
+    EXPECT_EQ(read("bad"), "old");
 }
 
 // The stored time stamp reaches the output only with --keep-time, after a
@@ -295,9 +299,14 @@ TEST_F(JoinTest, KeepTime)
         args.push_back("out");
         EXPECT_EQ(mendra(args).status, r.status);
         struct stat st;
-        ASSERT_EQ(stat(path("out").c_str(), &st), 0);
-        EXPECT_EQ(st.st_mtime == (time_t)stamp, r.stamped);
-        chmod(path("out").c_str(), 0644);
+        // A failed join leaves no file to stamp.
+        if (r.status == 20) {
+            EXPECT_FALSE(exists("out"));
+        } else {
+            ASSERT_EQ(stat(path("out").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mtime == (time_t)stamp, r.stamped);
+            chmod(path("out").c_str(), 0644);
+        }
         for (size_t i = 0; i < r.pieces.size(); i++)
             std::filesystem::remove(path("base.00" + std::to_string(i + 1)));
     }

@@ -303,6 +303,11 @@ class TestList(Scratch):
         doc = json.loads(run.stdout)
         self.assertEqual(doc["set"]["stored_name"], "caf\ufffd\x01\"\\.txt")
         self.assertEqual(bytes.fromhex(doc["set"]["stored_name_hex"]), stored)
+        # In text, valid UTF-8 stays and nothing else reaches the terminal.
+        for name, shown in [(stored, b'caf??"\\.txt'), ("naïve\u0085.txt".encode(), "naïve?.txt".encode())]:
+            with open(self.path("n.001"), "wb") as f:
+                f.write(crafted_piece(3, 1, 0, 0, b"abc", stored=name))
+            self.assertIn(b"Stored name: " + shown + b"\n", self.mendra("--list", "n").stdout)
 
     def test_arguments(self):
         for args in (["--json", "p"], ["--test", "--list", "p"], ["--test", "p", "out"], ["--list"]):

@@ -23,7 +23,7 @@ struct check_case {
     std::vector<std::string> pieces;  // base.001, base.002, ...
     std::string out;                  // standard output
     int status;
-    std::string joined;               // the output file afterwards
+    std::string joined;               // the output file after a join that ended (a failed one leaves none)
 };
 
 void PrintTo(const check_case &row, std::ostream *os)
@@ -183,7 +183,10 @@ TEST_P(PieceChecks, Joins)
     run_result result = mendra({"base", "out"});
     EXPECT_EQ(result.out, row.out);
     EXPECT_EQ(result.status, row.status);
-    EXPECT_EQ(read("out"), row.joined);
+    if (row.status == 20)
+        EXPECT_FALSE(exists("out")) << "a failed join leaves no file";
+    else
+        EXPECT_EQ(read("out"), row.joined);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PieceChecks, ::testing::ValuesIn(check_cases()),
@@ -191,14 +194,14 @@ INSTANTIATE_TEST_SUITE_P(Table, PieceChecks, ::testing::ValuesIn(check_cases()),
 
 // A BODY block that the end of the file cuts short is not written; the whole
 // blocks before it stay in the output.
-TEST_F(JoinTest, TruncatedBodyKeepsWholeBlocks)
+TEST_F(JoinTest, TruncatedBodyLeavesNoFile)
 {
     std::string data(50000, 'q');
     write("base.001", piece({info(1, 0), body(data)}).substr(0, 12 + 36 + 8 + 40000));
     run_result result = mendra({"base", "out"});
     EXPECT_EQ(result.out, "Unexpected End Of File - file is too short.\n" + ABORT);
     EXPECT_EQ(result.status, 20);
-    EXPECT_EQ(read("out"), data.substr(0, 32767));
+    EXPECT_FALSE(exists("out"));
 }
 
 // A full disk: the short write is reported with the system's text and fails the join.
@@ -221,7 +224,7 @@ TEST_F(JoinTest, CountZeroRunsToTheMissingPiece)
                           "Press <return> to continue, or <A><return> to abort.\n"
                           "Could not open file 'base.003' for input\n" + ABORT);
     EXPECT_EQ(result.status, 20);
-    EXPECT_EQ(read("out"), DATA + MORE);
+    EXPECT_FALSE(exists("out"));
 }
 
 } // namespace
@@ -243,7 +246,10 @@ TEST_P(DamagedSets, Mendra)
         out += text;
     EXPECT_EQ(result.out, out);
     EXPECT_EQ(result.status, row.status);
-    EXPECT_TRUE(read("out") == row.joined);
+    if (row.status == 20)
+        EXPECT_FALSE(exists("out")) << "a failed join leaves no file";
+    else
+        EXPECT_TRUE(read("out") == row.joined);
 }
 
 // The same sets through mendra --test: every report of the join comes on a
@@ -329,12 +335,11 @@ TEST_P(LargePieces, Join)
     unsetenv(READ_ERROR_SEAM);
     EXPECT_EQ(result.out, row.out);
     EXPECT_EQ(result.status, row.status);
-    // A failed join leaves at most the data read before the fault.
-    std::string joined = read("out");
+    // A failed join leaves no file.
     if (row.status == 20)
-        EXPECT_TRUE(joined.size() <= row.joined.size() && row.joined.compare(0, joined.size(), joined) == 0);
+        EXPECT_FALSE(exists("out"));
     else
-        EXPECT_TRUE(joined == row.joined);
+        EXPECT_TRUE(read("out") == row.joined);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LargePieces, ::testing::ValuesIn(large_cases()),

@@ -15,33 +15,27 @@ for tool in Xvfb xdotool xwd convert; do
 done
 
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+work=$(mktemp -d)
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
 trap cleanup EXIT
+fail() { echo "$*"; exit 1; }
+source "$(dirname "$0")/../win/real_window.sh"
 
 if [ -z "${DISPLAY:-}" ]; then
   # Xvfb picks a free display itself and writes its number, so tests that
   # start servers at the same time do not collide.
-  numfile=$(mktemp)
-  Xvfb -displayfd 5 -noreset -screen 0 "800x600x${XVFB_DEPTH:-24}" -nolisten tcp 5>"$numfile" >/dev/null 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do [ -s "$numfile" ] && break; sleep 0.05; done
-  [ -s "$numfile" ] || { echo "Xvfb did not start"; exit 1; }
-  export DISPLAY=":$(tr -d '[:space:]' <"$numfile")"
-  rm -f "$numfile"
+  start_xvfb "800x600x${XVFB_DEPTH:-24}"
+  pids+=("$xvfb_pid")
 fi
 
-out=$(mktemp)
+out="$work/probe.out"
 "$probe" >"$out" &
 probe_pid=$!
 pids+=($probe_pid)
-wid=""
-for _ in $(seq 50); do
-  wid=$(xdotool search --name '^X11 Probe$' 2>/dev/null | head -n 1 || true)
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || { echo "the probe's window did not appear"; exit 1; }
-sleep 0.3
+wid="$(window_of 'X11 Probe')"
+# Shown, the window takes the keyboard focus itself.
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$wid" ]; }
+wait_until "the probe's window to have the keyboard" has_focus
 
 # The client area starts inside the 4-pixel frame and the 20-pixel caption.
 # Typing before any click, the pointer off the window: the field has had the
@@ -51,7 +45,7 @@ xdotool type --delay 30 'ab'
 xdotool mousemove --window "$wid" 64 86 click 1      # into the edit field at (10, 50)
 xdotool type --delay 30 ':c'
 xdotool mousemove --window "$wid" 64 49 click 1      # the button at (10, 10), 100 x 30
-for _ in $(seq 30); do grep -q WM_COMMAND "$out" && break; sleep 0.1; done
+wait_until "the probe's WM_COMMAND" grep -q WM_COMMAND "$out"
 expected='WM_COMMAND 5 button 0 text=AB:C'
 grep -qx "$expected" "$out" || { echo "expected '$expected', got:"; cat "$out"; exit 1; }
 
@@ -66,7 +60,8 @@ read -r red green blue < <(echo "$caption" | tr -c '0-9\n' ' ')
 
 xdotool mousemove --window "$wid" 12 14 click --repeat 2 --delay 80 1
 status=0
-for _ in $(seq 50); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done
+ended() { ! kill -0 "$probe_pid" 2>/dev/null; }
+wait_until "the probe to end" ended
 wait "$probe_pid" || status=$?
 [ "$status" -eq 0 ] || { echo "the probe ended with status $status"; exit 1; }
 echo "ok: $expected; screenshot $shot"

@@ -32,19 +32,9 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL ($part): $*"; import -window root "$artefacts/names_${part}_failure.png" 2>/dev/null || true; exit 1; }
-# Polls a condition every tenth of a second; only a run far past any slow
-# machine's (two minutes) counts as a failure.
-wait_until() { # description command...
-  local what="$1"
-  shift
-  for _ in $(seq 1200); do "$@" && return 0; sleep 0.1; done
-  fail "waited in vain for $what"
-}
-
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-wait_until "Xvfb" test -s "$work/display"
-export DISPLAY=":$(head -n 1 "$work/display")"
+source "$(dirname "$0")/real_window.sh"
+start_xvfb 1024x768x24
+pids+=("$xvfb_pid")
 
 disk="$work/disk" out="$work/out" joined="$work/joined"
 mkdir -p "$disk/many" "$out" "$joined"
@@ -71,19 +61,6 @@ export KERFA_DRIVES="C=$disk,fixed;D=$out,fixed;J=$joined,fixed" KERFA_SCALE=1
 eval "$(KERFA_SCALE=1 "$points")"
 row_y() { echo $((row_top + row_height * $1)); }
 
-visible() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
-shown() { [ -n "$(visible "$1")" ]; }
-window_of() { wait_until "a window titled $1" shown "$1"; visible "$1" | head -n 1; }
-at_place() { eval "$(xdotool getwindowgeometry --shell "$1")"; [ "$X" = "$2" ] && [ "$Y" = "$3" ]; }
-# A screenshot once two in a row are the same: the program has painted.
-snap() { # window file
-  import -window "$1" "$2"
-  for _ in $(seq 100); do
-    import -window "$1" "$work/again.png"
-    cmp -s <(convert "$2" rgb:-) <(convert "$work/again.png" rgb:-) && return 0
-    mv "$work/again.png" "$2"
-  done
-}
 focus() { xdotool windowfocus --sync "$1"; }
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 double_click() { xdotool mousemove --window "$1" "$2" "$3" click --repeat 2 --delay 60 1; }

@@ -17,6 +17,8 @@ trap cleanup EXIT
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND"' ERR
 status=0
 fail() { echo "FAIL: $*"; status=1; }
+# The shared waits (wait_until, snap); window_of below also takes a process.
+. "$(dirname "${BASH_SOURCE[0]}")/../real_window.sh"
 
 # start_desktop DPI WIDTHxHEIGHT [openbox]
 start_desktop() {

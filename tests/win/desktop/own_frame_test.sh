@@ -3,7 +3,8 @@
 # frame stays (the caption's blue in the top rows), dragging the caption
 # moves the window by as much as the pointer moved, the minimise box turns
 # the window into an icon at the bottom of the screen, and a click on the
-# icon brings the window back. Screenshots are kept.
+# icon brings the window back. Each step waits on the window's pixels, place
+# or map state, never on the clock. Screenshots are kept.
 #
 # Usage: own_frame_test.sh WKERFA ARTEFACT-DIRECTORY
 # Exits 77 (skipped) when a tool is missing.
@@ -21,32 +22,33 @@ start_desktop 96 1024x768
 pids+=($!)
 main="$(window_of "Kerfa File")"
 [ -n "$main" ] || { echo "no window titled Kerfa File"; exit 1; }
-sleep 0.5
 
 where() { xwininfo -id "$main" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /^ *Width/{w=$2} END{print x, y, w}'; }
 mapped() { xwininfo -id "$main" | grep -q 'Map State: IsViewable'; }
+unmapped() { ! mapped; }
+at() { read -r nx ny _ < <(where); [ "$nx" = "$1" ] && [ "$ny" = "$2" ]; }
 
-import -window "$main" "$artefacts/own_frame.png"
 read -r x y width < <(where)
-navy="$(count_colour "$artefacts/own_frame.png" "${width}x20+0+4" 'rgb(0,0,128)')"
-[ "$navy" -gt 1000 ] || fail "no caption of our own ($navy caption pixels)"
+own_caption() {
+  import -window "$main" "$artefacts/own_frame.png"
+  navy="$(count_colour "$artefacts/own_frame.png" "${width}x20+0+4" 'rgb(0,0,128)')"
+  [ "$navy" -gt 1000 ]
+}
+wait_until "a caption of our own" own_caption
 
 # The caption, grabbed between the system-menu box and the title, moves the
 # window with the pointer.
 xdotool mousemove $((x + 60)) $((y + 12)) mousedown 1 sleep 0.2 mousemove $((x + 110)) $((y + 52)) sleep 0.2 \
   mousemove $((x + 160)) $((y + 92)) sleep 0.2 mouseup 1
-sleep 0.5
+wait_until "the window dragged from $x,$y by 100,80" at $((x + 100)) $((y + 80))
 read -r nx ny _ < <(where)
-[ "$nx" = $((x + 100)) ] && [ "$ny" = $((y + 80)) ] || fail "dragged from $x,$y to $nx,$ny, not by 100,80"
 
 # The minimise box, left of the maximise box at the caption's right end.
 box=$((20 - 1))
 xdotool mousemove $((nx + width - 4 - box - box / 2)) $((ny + 4 + box / 2)) click 1
-sleep 0.5
-mapped && fail "the minimise box left the window on the screen"
-import -window root "$artefacts/own_frame_icon.png"
+wait_until "the minimise box to take the window off the screen" unmapped
+snap root "$artefacts/own_frame_icon.png"
 xdotool mousemove 24 $((768 - 24)) click 1
-sleep 0.5
-mapped || fail "a click on the icon did not bring the window back"
-import -window root "$artefacts/own_frame_restored.png"
+wait_until "a click on the icon to bring the window back" mapped
+snap root "$artefacts/own_frame_restored.png"
 exit $status

@@ -142,7 +142,7 @@ struct failure_case {
     const char *name;
     std::vector<std::string> pieces; // BASE.001, BASE.002, ...; "" for a missing one
     std::vector<std::string> shown;  // message and question boxes, in order
-    bool created;                    // OUT.DAT exists afterwards
+    bool created;                    // OUT.DAT exists afterwards (a failed join leaves none)
     std::string joined;              // its bytes
     bool bits_applied;
 };
@@ -177,25 +177,25 @@ std::vector<failure_case> failure_cases()
         {"first_unit_number_1", {p(3, 1, DATA)}, {"This is NOT the first chunk\nof a KRFA", ABORT}, false, "", false},
         {"first_unit_number_1_count_1000", {piece({info(1000, 1, READ_ONLY), b, end_marker(1)})},
          {"This is NOT the first chunk\nof a KRFA", ABORT}, false, "", false},
-        {"later_unit_number_0", {p(3, 0, DATA), p(3, 0, MORE)}, {"Units are out of order\n", ABORT}, true, DATA,
+        {"later_unit_number_0", {p(3, 0, DATA), p(3, 0, MORE)}, {"Units are out of order\n", ABORT}, false, "",
          false},
         {"later_unit_number_0_count_1000", {p(1000, 0, DATA), piece({info(1000, 0), body(MORE), end_marker(1)})},
          {"Warning: unit 2 does not say where it belongs\n"}, true, DATA + MORE, true},
         {"count_1191_swapped", {p(1191, 0, DATA), p(1191, 2, MORE), p(1191, 1, DATA)},
-         {"Units are out of order\n", ABORT}, true, DATA, false},
+         {"Units are out of order\n", ABORT}, false, "", false},
         {"count_0_ends_on_end_marker", {p(0, 0, DATA), piece({info(0, 1), body(MORE), end_marker(1)}), not_a_piece},
          {}, true, DATA + MORE, true},
         {"count_0_later_unit_number_out_of_order", {p(0, 0, DATA), piece({info(0, 7), body(MORE), end_marker(1)})},
-         {"Units are out of order\n", ABORT}, true, DATA, false},
+         {"Units are out of order\n", ABORT}, false, "", false},
         {"count_0_ends_on_cancelled_prompt", {p(0, 0, DATA), p(0, 1, MORE)},
-         {question("C:\\BASE.003"), ABORT}, true, DATA + MORE, false},
+         {question("C:\\BASE.003"), ABORT}, false, "", false},
         {"end_marker_in_second_of_five",
          {p(5, 0, DATA), piece({info(5, 1), body(MORE), end_marker(1)}), not_a_piece, not_a_piece, not_a_piece}, {},
          true, DATA + MORE, true},
         {"end_marker_of_zeros", {piece({i1, b, end_marker(0), c})}, {}, true, DATA, true},
         {"end_marker_of_2_bytes", {piece({i1, {"EOF ", "\0\1"}, b, c})}, {}, true, DATA, true},
         {"unknown_chunk", {piece({i1, {"ANNO", "12345"}, b, c})}, {}, true, DATA, true},
-        {"chks_8_bytes", {piece({i1, b, {"CHKS", "12345678"}})}, {"Bad CHKS chunk\n", ABORT}, true, DATA, false},
+        {"chks_8_bytes", {piece({i1, b, {"CHKS", "12345678"}})}, {"Bad CHKS chunk\n", ABORT}, false, "", false},
         {"repeated_chunks", {piece({i1, info(5, 3), n, b, body(MORE), c, {"CHKS", "12345678"}})},
          {"Warning: Multitple info chunks in unit 1\n", "Warning: Multitple data chunks in unit 1\n",
           "Warning: Multitple chks chunks in unit 1\n"},
@@ -206,7 +206,7 @@ std::vector<failure_case> failure_cases()
         {"no_chks", {piece({i1, b})}, {}, true, DATA, true},
         {"body_before_info", {piece({b, i1, c})}, {"BODY chunk appears before INFO chunk\n", ABORT}, false, "", false},
         {"body_cut_by_end_of_file", {piece({i1, b, c}).substr(0, 60)},
-         {"Unexpected End Of File - file is too short.\n", ABORT}, true, "", false},
+         {"Unexpected End Of File - file is too short.\n", ABORT}, false, "", false},
         {"form_length_counting_pads", {piece({i1, n, b, c}, 4 + 36 + 10 + 14 + 12)}, {}, true, DATA, true},
         {"form_length_4", {piece({i1, b, c}, 4)}, {"Not a kerfa file.\n", ABORT}, false, "", false},
         {"missing_first_piece", {"", p(2, 1, MORE)}, {question("C:\\BASE.001"), ABORT}, false, "", false},
@@ -248,7 +248,10 @@ TEST_P(DamagedSets, Wmendra)
     accept();
     unsetenv(READ_ERROR_SEAM);
     EXPECT_EQ(messages(), row.texts);
-    EXPECT_TRUE(read_file("OUT.DAT") == row.joined);
+    if (row.status == 20)
+        EXPECT_TRUE(host_file("OUT.DAT").empty()) << "a failed join leaves no file";
+    else
+        EXPECT_TRUE(read_file("OUT.DAT") == row.joined);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shared, DamagedSets, ::testing::ValuesIn(damaged_sets()),
@@ -276,8 +279,8 @@ TEST_F(Join, MissingPieceJoinsOnceItAppears)
 
 // Cancel in the progress window while the second of five pieces is copied:
 // the copy stops after the block in hand, no further piece is read (the
-// others are no pieces at all), and the partial output is not made
-// read-only as if it were whole.
+// others are no pieces at all), and the partial output is removed: no file
+// under the output's name looks whole when it is not.
 TEST_F(Join, CancelDuringTheSecondOfFivePieces)
 {
     std::string source = content(5 * 70000);
@@ -295,7 +298,7 @@ TEST_F(Join, CancelDuringTheSecondOfFivePieces)
     join("BASE.001", "OUT.DAT");
     driver_on_peek(nullptr);
     EXPECT_TRUE(messages().empty());
-    EXPECT_TRUE(writable(host_file("OUT.DAT")));
+    EXPECT_EQ(host_file("OUT.DAT"), "");
 
     // The first piece whole (three blocks), then the blocks of the second
     // announced before the Cancel was seen, the last of them not read.
@@ -311,7 +314,8 @@ TEST_F(Join, CancelDuringTheSecondOfFivePieces)
         EXPECT_EQ(second[n - 1], (progress_step{PROGRESS_PIECE, (WPARAM)n, 3}));
     EXPECT_EQ(second[announced], (progress_step{PROGRESS_PIECE, 0, 1}));
     EXPECT_EQ(second[announced + 1], (progress_step{PROGRESS_TOTAL, 2, 5}));
-    EXPECT_TRUE(read_file("OUT.DAT") == source.substr(0, 70000 + (announced - 1) * 32767));
+    for (const auto &entry : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().rfind("BASE.", 0), 0u) << "left behind: " << entry.path();
 }
 
 // The user picks another piece while a join runs: the window shows that
@@ -342,7 +346,8 @@ TEST_F(Join, ChoosingAPieceDuringAJoinLeavesTheJoinAlone)
 
 // Acted on while the prompt for the second piece is open: a second Accept
 // and the main window's Cancel. The Accept does nothing; the quit stops the
-// join before the second piece's first block and ends the program after it.
+// join before the second piece's first block, which leaves no output, and
+// ends the program after it.
 TEST_F(Join, SecondAcceptIsIgnoredAndAQuitWaitsForTheJoin)
 {
     std::vector<std::string> pieces = cut(content(3000), 1000, "Q.DAT", READ_ONLY);
@@ -356,8 +361,7 @@ TEST_F(Join, SecondAcceptIsIgnoredAndAQuitWaitsForTheJoin)
     join("BASE.001", "OUT.DAT");
     EXPECT_EQ(messages(), std::vector<std::string>{question("C:\\BASE.002")});
     EXPECT_EQ(driver_wait_exit(task), 0);
-    EXPECT_TRUE(read_file("OUT.DAT") == content(1000));
-    EXPECT_TRUE(writable(host_file("OUT.DAT")));
+    EXPECT_EQ(host_file("OUT.DAT"), "");
 }
 
 TEST_F(Join, OutputThatIsAPieceIsRefusedBeforeItIsOpened)
@@ -456,7 +460,7 @@ TEST_F(Join, BodyOfFourGigabytesMovesTheBarWithoutOverflow)
         EXPECT_EQ(step.all, 32767);
         EXPECT_LE((LPARAM)step.done, step.all);
     }
-    EXPECT_EQ(read_file("OUT.DAT").size(), 3u * 32767u);
+    EXPECT_EQ(host_file("OUT.DAT"), "");
 }
 
 TEST_F(Join, PiecesWrittenByKerfaJoin)

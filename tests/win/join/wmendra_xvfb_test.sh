@@ -5,11 +5,13 @@
 # the main window before and after the join are kept as artefacts.
 #
 # Usage: wmendra_xvfb_test.sh path/to/wmendra path/to/kerfa artefact-directory
-# Exits 77 (skipped) when Xvfb or xdotool is not installed.
+# Exits 77 (skipped) when Xvfb, xdotool or ImageMagick is not installed.
+# Each step waits on what it needs (the window, the joined file, the
+# program's end), never on the clock.
 set -euo pipefail
 
 wmendra="$(realpath "$1")" kerfa="$(realpath "$2")" artefacts="$(realpath -m "$3")"
-for tool in Xvfb xdotool xwd convert; do
+for tool in Xvfb xdotool convert import; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 mkdir -p "$artefacts"
@@ -22,17 +24,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-# A display number nobody uses: Xvfb writes the one it took to fd 3.
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-display_number="$(head -n 1 "$work/display")"
-[ -n "$display_number" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$display_number"
+fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/../real_window.sh"
+start_xvfb 1024x768x24
 
 # Three pieces of a file with a name of odd length and an odd size, in the
 # folder where wmendra starts.
@@ -44,45 +38,29 @@ head -c 2000001 /dev/urandom >"$set/src/report.txt"
 
 (cd "$set" && exec "$wmendra") &
 wmendra_pid=$!
-window=""
-for _ in $(seq 50); do
-  window="$(xdotool search --onlyvisible --name '^Mendra File$' 2>/dev/null | head -n 1 || true)"
-  [ -n "$window" ] && break
-  sleep 0.2
-done
-[ -n "$window" ] || { echo "no window titled Mendra File"; exit 1; }
+window="$(window_of 'Mendra File')"
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-sleep 0.5
 
 # The focus starts in the input name field, which holds "*.001": the name
 # of the first piece replaces it; then Tab over the input list, the output
 # name and the output list to Accept, which Space presses.
-xdotool key --delay 50 End shift+Home Delete
-xdotool type --delay 30 'REPORT.001'
-sleep 0.5
-xwd -silent -id "$window" | convert xwd:- "$artefacts/wmendra_x11_main.png"
-xdotool key --delay 100 Tab Tab Tab Tab space
+xdotool key End shift+Home Delete
+xdotool type 'REPORT.001'
+snap "$window" "$artefacts/wmendra_x11_main.png"
+xdotool key Tab Tab Tab Tab space
 
-joined=""
-for _ in $(seq 100); do
+joined_whole() {
   joined="$(find "$set" -maxdepth 1 -iname report.txt | head -n 1)"
-  if [ -n "$joined" ] && cmp -s "$joined" "$set/src/report.txt"; then
-    break
-  fi
-  sleep 0.2
-done
-xwd -silent -id "$window" | convert xwd:- "$artefacts/wmendra_x11_joined.png"
-[ -n "$joined" ] || { echo "no output file"; ls -l "$set"; exit 1; }
-cmp "$joined" "$set/src/report.txt"
+  [ -n "$joined" ] && cmp -s "$joined" "$set/src/report.txt"
+}
+wait_until "the joined file equal to its source" joined_whole
+snap "$window" "$artefacts/wmendra_x11_joined.png"
 
 # File, Exit from the keyboard ends the program; should the join still be
 # returning, as soon as it has.
-xdotool key --delay 100 alt+f x
-for _ in $(seq 50); do
-  kill -0 "$wmendra_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$wmendra_pid" 2>/dev/null && { echo "wmendra did not end on File, Exit"; exit 1; }
+xdotool key alt+f x
+ended() { ! kill -0 "$wmendra_pid" 2>/dev/null; }
+wait_until "wmendra to end on File, Exit" ended
 wait "$wmendra_pid" || { echo "wmendra ended with status $?"; exit 1; }
 wmendra_pid=""
 echo "joined $(stat -c %s "$joined") bytes under $DISPLAY"
