@@ -2,8 +2,8 @@
 // data instead of a file, a report that records each problem under the piece
 // it was found in, and a hook that goes on after a failed piece. A missing
 // piece is asked for as in a join; giving up at that prompt records it
-// missing and the test goes on, except where the set gives no count and no
-// later piece is there, which is where such a set ends.
+// missing and the test goes on, except where no later piece is there: a set
+// without a count ends there, and the rest of a counted one is one problem.
 #include "join/set_test.h"
 
 #include <cstdarg>

@@ -2,9 +2,10 @@
 # installs those missing (apt-get, as root or with sudo). Sourced by
 # build.sh and test.sh.
 
-# Building the four programs.
+# Building the four programs; dpkg-dev gives the release build Debian's
+# hardening flags (dpkg-buildflags) and makes the package (cpack -G DEB).
 build_packages=(
-  cmake ninja-build g++
+  cmake ninja-build g++ dpkg-dev
   libx11-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
   libisal-dev libssl-dev pkgconf
 )
@@ -19,7 +20,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps x11-utils imagemagick openbox desktop-file-utils
   hyperfine time python3 p7zip-full
-  groff-base man-db bash-completion dpkg-dev lintian
+  groff-base man-db bash-completion lintian
   fonts-nanum x11-xserver-utils shared-mime-info libglib2.0-bin
 )
 

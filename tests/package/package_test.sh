@@ -3,7 +3,10 @@
 # would: its control fields, that it holds the programs (stripped), their
 # manual pages, the desktop files, the licence, README, changelog and bash
 # completion; then unpacks it into a scratch root, splits and joins a file
-# with the unpacked programs, and runs lintian, which must report no error.
+# with the unpacked programs, checks what a desktop makes of its file types
+# (a .001 of random bytes is no piece, wkerfa the default for no type), and
+# runs lintian with every tag shown, pedantic and informational ones too,
+# which must report nothing at all.
 # Arguments: build directory, source directory, version, the programs.
 set -euo pipefail
 build=$(realpath "$1")
@@ -12,8 +15,10 @@ version=$3
 shift 3
 programs=("$@")
 
-for tool in cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog lintian readelf; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (packages dpkg-dev, lintian, binutils)"; exit 1; }
+for tool in cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog lintian readelf update-mime-database \
+  update-desktop-database gio; do
+  command -v "$tool" >/dev/null ||
+    { echo "missing $tool (packages dpkg-dev, lintian, binutils, shared-mime-info, desktop-file-utils, libglib2.0-bin)"; exit 1; }
 done
 [ -r /usr/share/bash-completion/bash_completion ] || { echo "missing bash-completion"; exit 1; }
 
@@ -84,11 +89,41 @@ head -c 300001 /dev/urandom >"$work/pieces/in.dat"
   fail "mendra failed: $(cat "$work/mendra.out")"
 cmp -s "$work/pieces/in.dat" "$work/joined/in.dat" || fail "the joined file differs from the source"
 
-lintian_status=0
-lintian --fail-on error --display-info --tag-display-limit 0 "$deb" >"$work/lintian.out" 2>&1 || lintian_status=$?
-[ "$lintian_status" -eq 0 ] || fail "lintian reports errors (status $lintian_status)"
-echo "lintian:"
-cat "$work/lintian.out"
+# The desktop's view once the package is in place: its file type and
+# desktop entries compiled as the package's triggers would, looked up by gio
+# with only the package's data and an empty configuration.
+if [[ " ${programs[*]} " == *" wkerfa "* ]]; then
+  share="$root/usr/share"
+  update-mime-database "$share/mime" >/dev/null 2>&1 || fail "update-mime-database"
+  update-desktop-database "$share/applications" || fail "update-desktop-database"
+  mkdir "$work/config" "$work/home"
+  # gio passes over an entry whose program is not on the PATH.
+  desktop() { env -i PATH="$root/usr/bin:$PATH" HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CONFIG_DIRS="$work/config" \
+              XDG_DATA_HOME="$work/home" XDG_DATA_DIRS="$share" "$@"; }
+  head -c 65536 /dev/urandom >"$work/random.001"
+  type=$(desktop gio info -a standard::content-type "$work/random.001" | sed -n 's/.*content-type: //p')
+  [ "$type" != application/x-kerfa-piece ] || fail "a .001 of random bytes is taken for a piece"
+  type=$(desktop gio info -a standard::content-type "$work/pieces/disk.001" | sed -n 's/.*content-type: //p')
+  [ "$type" = application/x-kerfa-piece ] || fail "a piece is taken for '$type'"
+  for mime in application/octet-stream application/x-kerfa-piece; do
+    desktop gio mime "$mime" >"$work/gio-mime.out" 2>&1 || true
+    default=$(sed -n 's/^Default application for .*: //p' "$work/gio-mime.out")
+    case $mime in
+      application/octet-stream)
+        ! grep -q wkerfa "$work/gio-mime.out" || fail "wkerfa is registered for $mime: $(cat "$work/gio-mime.out")" ;;
+      *) [ "$default" = wmendra.desktop ] || fail "the default for $mime is '$default', not wmendra" ;;
+    esac
+  done
+fi
+
+# Every tag lintian knows, informational and pedantic ones included.
+lintian --info --pedantic --display-experimental --tag-display-limit 0 "$deb" >"$work/lintian.out" 2>&1 ||
+  fail "lintian failed (status $?)"
+grep -v '^running with root privileges' "$work/lintian.out" >"$work/lintian.tags" || true
+if [ -s "$work/lintian.tags" ]; then
+  fail "lintian reports:"
+  cat "$work/lintian.tags"
+fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "package $(basename "$deb") passed"
