@@ -51,27 +51,33 @@ void compose_rset(uint8_t *p, const struct recovery_set *set, uint32_t index)
 struct reading {
     struct recovery_file *file;
     int check;
-    struct sha256 sum;
+    struct sha256 sum;        // the bytes before the parity
+    struct sha256 parity_sum; // the parity
     int seen_rset, seen_name, seen_digests, seen_parity, seen_check;
     int no_memory;
 };
 
-int add_to_check(struct reading *r, const void *bytes, uint32_t count)
+int add_to(struct reading *r, struct sha256 *sum, const void *bytes, uint32_t count)
 {
-    return !r->check || sha256_add(&r->sum, static_cast<const uint8_t *>(bytes), count);
+    return !r->check || sha256_add(sum, static_cast<const uint8_t *>(bytes), count);
 }
 
-// The rest of the current chunk's data into the check, or stepped over.
-int pass_data(struct walk *w, struct reading *r)
+int add_to_check(struct reading *r, const void *bytes, uint32_t count)
+{
+    return add_to(r, &r->sum, bytes, count);
+}
+
+// The rest of the current chunk's data into sum, or stepped over.
+int pass_data(struct walk *w, struct reading *r, struct sha256 *sum)
 {
     while (r->check && w->consumed < w->length) {
         uint8_t block[16384];
         uint32_t left = w->length - w->consumed, want = left < sizeof block ? left : (uint32_t)sizeof block;
-        if (chunk_read(w, block, want) != want || !add_to_check(r, block, want))
+        if (chunk_read(w, block, want) != want || !add_to(r, sum, block, want))
             return 0;
     }
     static const uint8_t pad = 0;
-    return (w->length & 1) == 0 || add_to_check(r, &pad, 1);
+    return (w->length & 1) == 0 || add_to(r, sum, &pad, 1);
 }
 
 // Reads the whole of the current chunk into memory of its own.
@@ -119,14 +125,19 @@ int recovery_chunk(struct walk *w, void *context)
     struct reading *r = static_cast<struct reading *>(context);
     struct recovery_file *f = r->file;
     if (same_id(w->id, ID_RCHK)) {
-        uint8_t stored[SHA256_LENGTH], computed[SHA256_LENGTH];
-        if (!r->seen_parity || w->length != SHA256_LENGTH || chunk_read(w, stored, SHA256_LENGTH) != SHA256_LENGTH)
+        uint8_t stored[2 * SHA256_LENGTH], computed[2 * SHA256_LENGTH];
+        if (!r->seen_parity || w->length != sizeof stored || chunk_read(w, stored, sizeof stored) != sizeof stored)
             return CHUNK_FAIL;
-        if (r->check && (!sha256_end_bytes(&r->sum, computed) || std::memcmp(stored, computed, SHA256_LENGTH) != 0))
+        if (r->check && (!sha256_end_bytes(&r->sum, computed) ||
+                         !sha256_end_bytes(&r->parity_sum, computed + SHA256_LENGTH) ||
+                         std::memcmp(stored, computed, sizeof stored) != 0))
             return CHUNK_FAIL;
         r->seen_check = 1;
         return CHUNK_STOP;
     }
+    // Nothing stands between the parity and its check.
+    if (r->seen_parity)
+        return CHUNK_FAIL;
     uint8_t header[8];
     std::memcpy(header, w->id, 4);
     putlong(header + 4, w->length);
@@ -146,7 +157,7 @@ int recovery_chunk(struct walk *w, void *context)
         f->name = reinterpret_cast<char *>(name);
         f->name_length = w->length;
         r->seen_name = 1;
-        return pass_data(w, r) ? CHUNK_NEXT : CHUNK_FAIL;
+        return pass_data(w, r, &r->sum) ? CHUNK_NEXT : CHUNK_FAIL;
     }
     if (same_id(w->id, ID_DGST)) {
         if (r->seen_digests || w->length != f->set.count * PIECE_DIGEST_LENGTH)
@@ -160,8 +171,9 @@ int recovery_chunk(struct walk *w, void *context)
             return CHUNK_FAIL;
         f->parity_offset = w->position;
         r->seen_parity = 1;
+        return pass_data(w, r, &r->parity_sum) ? CHUNK_NEXT : CHUNK_FAIL;
     }
-    return pass_data(w, r) ? CHUNK_NEXT : CHUNK_FAIL;
+    return pass_data(w, r, &r->sum) ? CHUNK_NEXT : CHUNK_FAIL;
 }
 
 } // namespace
@@ -226,9 +238,11 @@ size_t compose_recovery_header(uint8_t *out, const struct recovery_set *set, uin
     return length;
 }
 
-void compose_recovery_tailer(uint8_t *out, const uint8_t *check)
+void compose_recovery_tailer(uint8_t *out, const uint8_t *head_check, const uint8_t *parity_check)
 {
-    std::memcpy(put_chunk_header(out, ID_RCHK, SHA256_LENGTH), check, SHA256_LENGTH);
+    uint8_t *p = put_chunk_header(out, ID_RCHK, 2 * SHA256_LENGTH);
+    std::memcpy(p, head_check, SHA256_LENGTH);
+    std::memcpy(p + SHA256_LENGTH, parity_check, SHA256_LENGTH);
 }
 
 int read_recovery(struct byte_source *input, int check, struct recovery_file *file)
@@ -237,13 +251,15 @@ int read_recovery(struct byte_source *input, int check, struct recovery_file *fi
     struct reading r = {};
     r.file = file;
     r.check = check;
-    if (check && !sha256_begin(&r.sum)) {
+    if (check && (!sha256_begin(&r.sum) || !sha256_begin(&r.parity_sum))) {
+        sha256_drop(&r.sum);
         errno = ENOMEM;
         return RECOVERY_INPUT_ERROR;
     }
     int walked = walk_form(input, ID_KRFR, recovery_chunk, &r);
     int reason = errno;
     sha256_drop(&r.sum);
+    sha256_drop(&r.parity_sum);
     errno = reason;
     if (walked == WALK_NOT_PIECE)
         return RECOVERY_NOT_RECOVERY;

@@ -1,8 +1,8 @@
 // The recovery file format: an IFF FORM of type "KRFR" beside a set's
 // pieces (base.r01, base.r02, ...), holding the set's description, the
 // SHA-256 of the whole source, a digest of every data piece's data, one
-// recovery stream of the erasure code (recovery/erasure_code.h) and a
-// SHA-256 over all of it. Every number is big-endian. This module composes
+// recovery stream of the erasure code (recovery/erasure_code.h) and SHA-256
+// checks over all of it. Every number is big-endian. This module composes
 // and reads the layout; computing the parity is the recovery engine's.
 #pragma once
 
@@ -72,7 +72,7 @@ int recovery_identity(struct recovery_set *set, const char *name, uint32_t name_
 
 // The bytes of a recovery file before its parity, and after it.
 size_t recovery_header_length(uint32_t name_length, uint32_t count);
-inline constexpr uint32_t RECOVERY_TAILER_LENGTH = 8 + SHA256_LENGTH;
+inline constexpr uint32_t RECOVERY_TAILER_LENGTH = 8 + 2 * SHA256_LENGTH;
 uint64_t recovery_file_length(uint32_t name_length, const struct recovery_set *set);
 
 // Composes the header of recovery file index into out (room for
@@ -80,9 +80,11 @@ uint64_t recovery_file_length(uint32_t name_length, const struct recovery_set *s
 // digests of PIECE_DIGEST_LENGTH bytes) and the PRTY chunk's header.
 size_t compose_recovery_header(uint8_t *out, const struct recovery_set *set, uint32_t index, const char *name,
                                uint32_t name_length, const uint8_t *digests);
-// The RCHK chunk (RECOVERY_TAILER_LENGTH bytes): check is the SHA-256 of
-// every byte of the file from offset 12 to the end of the parity.
-void compose_recovery_tailer(uint8_t *out, const uint8_t *check);
+// The RCHK chunk (RECOVERY_TAILER_LENGTH bytes): head_check is the SHA-256
+// of the file's bytes from offset 12 up to the parity, parity_check the
+// SHA-256 of the parity. Two digests, so that a writer that makes the parity
+// before it knows the header digests each in its own order.
+void compose_recovery_tailer(uint8_t *out, const uint8_t *head_check, const uint8_t *parity_check);
 
 // ---- Reading ----------------------------------------------------------------
 

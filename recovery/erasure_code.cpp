@@ -14,16 +14,14 @@
 #include "recovery/erasure_code.h"
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include <isa-l/erasure_code.h>
 
 #include "recovery/gf16.h"
+#include "recovery/workers.h"
 
 namespace {
 
@@ -92,16 +90,12 @@ void prepare(part &m)
         make_tables(m, g, bytes.data(), &m.cache[each * g]);
 }
 
-uint32_t worker_count(void)
-{
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
 // What one worker of run_part needs, made before any worker starts so that
 // a shortage of memory is found where it can be answered.
 struct room {
     std::vector<uint8_t> bytes, tables; // for a group whose tables are not kept
     std::vector<uint8_t *> sources, targets;
+    uint32_t group = UINT32_MAX; // the group whose tables are in tables
 };
 
 // out = m x in over length bytes, the blocks shared out among the workers.
@@ -123,51 +117,35 @@ void run_part(const part &m, uint32_t length, const uint8_t *const *in, uint8_t 
         r.sources.resize(2 * (size_t)m.columns);
         r.targets.resize(2 * (size_t)m.group_rows);
     }
-    std::atomic<uint32_t> next{0};
-
-    auto work = [&](room &own) {
-        uint32_t own_group = UINT32_MAX;
-        for (uint32_t item; (item = next.fetch_add(1)) < items;) {
-            uint32_t group = item / chunks, chunk = item % chunks;
-            const uint8_t *tables;
-            if (!m.cache.empty()) {
-                tables = &m.cache[tables_of_group(m) * group];
-            } else {
-                if (own_group != group) {
-                    make_tables(m, group, own.bytes.data(), own.tables.data());
-                    own_group = group;
-                }
-                tables = own.tables.data();
+    share_out(items, workers, [&](uint32_t worker, uint32_t item) {
+        room &own = rooms[worker];
+        uint32_t group = item / chunks, chunk = item % chunks;
+        const uint8_t *tables;
+        if (!m.cache.empty()) {
+            tables = &m.cache[tables_of_group(m) * group];
+        } else {
+            if (own.group != group) {
+                make_tables(m, group, own.bytes.data(), own.tables.data());
+                own.group = group;
             }
-            uint32_t rows = rows_of_group(m, group), first = group * m.group_rows;
-            for (uint32_t b = chunk * per_chunk; b < std::min(blocks, (chunk + 1) * per_chunk); b++) {
-                size_t at = (size_t)b * EC_BLOCK;
-                uint32_t half = (uint32_t)(std::min<size_t>(EC_BLOCK, length - at) / 2);
-                for (uint32_t c = 0; c < m.columns; c++) {
-                    own.sources[2 * c] = const_cast<uint8_t *>(in[c]) + at;
-                    own.sources[2 * c + 1] = own.sources[2 * c] + half;
-                }
-                for (uint32_t r = 0; r < rows; r++) {
-                    own.targets[2 * r] = out[first + r] + at;
-                    own.targets[2 * r + 1] = own.targets[2 * r] + half;
-                }
-                ec_encode_data((int)half, (int)(2 * m.columns), (int)(2 * rows), const_cast<uint8_t *>(tables),
-                               own.sources.data(), own.targets.data());
+            tables = own.tables.data();
+        }
+        uint32_t rows = rows_of_group(m, group), first = group * m.group_rows;
+        for (uint32_t b = chunk * per_chunk; b < std::min(blocks, (chunk + 1) * per_chunk); b++) {
+            size_t at = (size_t)b * EC_BLOCK;
+            uint32_t half = (uint32_t)(std::min<size_t>(EC_BLOCK, length - at) / 2);
+            for (uint32_t c = 0; c < m.columns; c++) {
+                own.sources[2 * c] = const_cast<uint8_t *>(in[c]) + at;
+                own.sources[2 * c + 1] = own.sources[2 * c] + half;
             }
+            for (uint32_t r = 0; r < rows; r++) {
+                own.targets[2 * r] = out[first + r] + at;
+                own.targets[2 * r + 1] = own.targets[2 * r] + half;
+            }
+            ec_encode_data((int)half, (int)(2 * m.columns), (int)(2 * rows), const_cast<uint8_t *>(tables),
+                           own.sources.data(), own.targets.data());
         }
-    };
-    // A worker that cannot be started leaves its share to the others.
-    std::vector<std::thread> crew;
-    for (uint32_t t = 1; t < workers; t++) {
-        try {
-            crew.emplace_back(work, std::ref(rooms[t]));
-        } catch (const std::system_error &) {
-            break;
-        }
-    }
-    work(rooms[0]);
-    for (std::thread &t : crew)
-        t.join();
+    });
 }
 
 uint16_t row_element(uint32_t row)

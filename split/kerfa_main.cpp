@@ -14,6 +14,7 @@
 #include "format/sizes.h"
 #include "format/stuff.h"
 #include "split/split_core.h"
+#include "split/split_recovery.h"
 #include "platform/dos/rtl.h"
 
 namespace {
@@ -76,8 +77,12 @@ void print_usage(void)
     print_info();
 }
 
+const char *recovery_text = nullptr;
+
 const struct option_row kerfa_rows[] = {
     {"name", 0, "NAME", "store NAME in the pieces as the file's name (none for - without it)", nullptr, &stored_name},
+    {"recovery", 0, "N", "also write N recovery files DESTNAME.r01, ..., which rebuild any N lost pieces", nullptr,
+     &recovery_text},
     {},
 };
 
@@ -89,7 +94,7 @@ const struct program_options kerfa_options = {
     "you can change disks. A FILENAME of - is standard input, read to its end\n"
     "(a file named - is ./-).\n",
     kerfa_rows,
-    SIZE_FORMS_TEXT "Exit status: 0 after a complete set, 20 on any failure.\n",
+    SIZE_FORMS_TEXT "Exit status: 0 after a complete set (and its recovery files), 20 on any failure.\n",
 };
 
 } // namespace
@@ -111,6 +116,10 @@ int main(int argc, char **argv)
     // A pipe without --name stores no name: a joiner then asks for one.
     if (from_pipe && !stored_name)
         stored_name = "";
+    if (recovery_text && !read_recovery_count(recovery_text, &recovery_count)) {
+        std::printf(RECOVERY_COUNT_TEXT, recovery_text);
+        return 20;
+    }
     int32_t size;
     if (!read_size(argv[3], &size))
         return 20;
@@ -130,6 +139,8 @@ int main(int argc, char **argv)
     }
 
     split_ui = &console_ui;
+    if (!recovery_possible())
+        return 20;
     // A split that stopped inside the piece loop left an incomplete set.
-    return doit() ? 0 : 20;
+    return doit() && write_split_recovery() ? 0 : 20;
 }

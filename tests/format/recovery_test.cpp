@@ -55,13 +55,17 @@ bytes compose(fixture &f, uint32_t index, const char *name)
     bytes file(recovery_header_length(name_length, f.set.count));
     EXPECT_EQ(file.size(), compose_recovery_header(file.data(), &f.set, index, name, name_length, f.digests.data()));
     file.insert(file.end(), f.parity.begin(), f.parity.end());
-    uint8_t check[SHA256_LENGTH];
+    uint8_t head[SHA256_LENGTH], parity[SHA256_LENGTH];
+    size_t parity_at = file.size() - f.parity.size();
     sha256 d;
     EXPECT_EQ(1, sha256_begin(&d));
-    EXPECT_EQ(1, sha256_add(&d, file.data() + 12, (uint32_t)file.size() - 12));
-    EXPECT_EQ(1, sha256_end_bytes(&d, check));
+    EXPECT_EQ(1, sha256_add(&d, file.data() + 12, (uint32_t)parity_at - 12));
+    EXPECT_EQ(1, sha256_end_bytes(&d, head));
+    EXPECT_EQ(1, sha256_begin(&d));
+    EXPECT_EQ(1, sha256_add(&d, f.parity.data(), (uint32_t)f.parity.size()));
+    EXPECT_EQ(1, sha256_end_bytes(&d, parity));
     file.resize(file.size() + RECOVERY_TAILER_LENGTH);
-    compose_recovery_tailer(file.data() + file.size() - RECOVERY_TAILER_LENGTH, check);
+    compose_recovery_tailer(file.data() + file.size() - RECOVERY_TAILER_LENGTH, head, parity);
     EXPECT_EQ(recovery_file_length(name_length, &f.set), file.size());
     return file;
 }
@@ -123,7 +127,8 @@ TEST(RecoveryFile, BytesStandAtTheirOffsets)
     EXPECT_EQ("PRTY", id_at(166));
     EXPECT_EQ(6u, getlong(&file[170]));
     EXPECT_EQ("RCHK", id_at(180));
-    EXPECT_EQ(220u, file.size());
+    EXPECT_EQ(64u, getlong(&file[184]));
+    EXPECT_EQ(252u, file.size());
 }
 
 TEST(RecoveryFile, NamesSizesAndIdentity)
@@ -168,7 +173,8 @@ TEST(RecoveryFile, DamageIsFoundInEveryPart)
         {"name", 120, 0, RECOVERY_DAMAGED, RECOVERY_READ},
         {"digest table", 140, 0, RECOVERY_DAMAGED, RECOVERY_READ},
         {"parity", parity_at + 150, 0, RECOVERY_DAMAGED, RECOVERY_READ},
-        {"check", whole.size() - 1, 0, RECOVERY_DAMAGED, RECOVERY_READ},
+        {"check of the header", whole.size() - 40, 0, RECOVERY_DAMAGED, RECOVERY_READ},
+        {"check of the parity", whole.size() - 1, 0, RECOVERY_DAMAGED, RECOVERY_READ},
         {"cut in the header", 100, 1, RECOVERY_DAMAGED, RECOVERY_DAMAGED},
         {"cut in the parity", parity_at + 10, 1, RECOVERY_DAMAGED, RECOVERY_DAMAGED},
         {"cut before the check", whole.size() - RECOVERY_TAILER_LENGTH, 1, RECOVERY_DAMAGED, RECOVERY_DAMAGED},

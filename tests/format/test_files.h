@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,16 @@ inline void write_file(const fs::path &path, const bytes &data)
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char *>(data.data()), (std::streamsize)data.size());
     ASSERT_TRUE(out.good()) << path;
+}
+
+// length bytes of a fixed pseudo-random sequence chosen by seed.
+inline bytes noise(size_t length, unsigned seed)
+{
+    std::mt19937 random(seed);
+    bytes data(length);
+    for (uint8_t &b : data)
+        b = (uint8_t)random();
+    return data;
 }
 
 inline bytes read_file(const fs::path &path)

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Completes command lines of kerfa and mendra in a fixture directory with the
 # completion given, loaded the way bash-completion loads it, and compares the
-# candidates with the expected ones.
+# candidates with the expected ones. The options come from the programs'
+# own --help, so the folder of the built programs goes first on PATH.
 set -euo pipefail
 completion=$(realpath "$1")
+PATH=$(realpath "$2"):$PATH
 loader=/usr/share/bash-completion/bash_completion
 [ -r "$loader" ] || { echo "missing $loader (package bash-completion)"; exit 1; }
 
@@ -27,6 +29,16 @@ cases=(
   "kerfa dim|dim.txt"
   "kerfa dim.txt o|orphan.002,other.001,out.txt"
   "kerfa dim.txt d 1000 /|/P"
+  "mendra --te|--test"
+  "mendra --|--help,--json,--keep-time,--list,--test,--version"
+  "mendra --test di|dinner,disk"
+  "mendra --json --list disk ou|out.txt"
+  "mendra disk --keep-time ou|out.txt"
+  "mendra -- --t|"
+  "kerfa --na|--name="
+  "kerfa --name dim|"
+  "kerfa --name x dim.txt o|orphan.002,other.001,out.txt"
+  "kerfa --name=x dim.txt d dos7|dos720"
 )
 
 status=0

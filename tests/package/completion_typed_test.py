@@ -60,6 +60,8 @@ def words_after_tab(home, completion, line):
 
 def main():
     completion = os.path.realpath(sys.argv[1])
+    # The options come from the built programs' own --help.
+    os.environ["PATH"] = os.path.realpath(sys.argv[2]) + os.pathsep + os.environ["PATH"]
     if not os.access(LOADER, os.R_OK):
         print(f"missing {LOADER} (package bash-completion)")
         return 1
@@ -76,6 +78,9 @@ def main():
             ("mendra 'sub/my s", ["mendra", "sub/my set"]),
             ("mendra ~/backups/d", ["mendra", f"{home}/backups/disk"]),
             ("kerfa dim.txt d dos7", ["kerfa", "dim.txt", "d", "dos720"]),
+            ("mendra --kee", ["mendra", "--keep-time"]),
+            ("mendra --test sub/m", ["mendra", "--test", "sub/my set"]),
+            ("kerfa --name=x dim.txt d dos7", ["kerfa", "--name=x", "dim.txt", "d", "dos720"]),
         ]
         status = 0
         for line, expected in cases:

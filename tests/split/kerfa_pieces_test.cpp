@@ -11,6 +11,7 @@ namespace {
 
 using namespace kerfa_test;
 namespace fs = std::filesystem;
+using test_files::noise;
 
 const std::string FOX = "The quick brown fox jumps over a lazy dog"; // 41 bytes
 
@@ -102,15 +103,6 @@ TEST(KerfaPieces, HandWrittenFixtures)
         EXPECT_EQ(0, r.status);
         EXPECT_EQ(test_files::hex(c.hex), test_files::read_file(dir / c.piece));
     }
-}
-
-bytes noise(size_t length, unsigned seed)
-{
-    std::mt19937 random(seed);
-    bytes data(length);
-    for (uint8_t &b : data)
-        b = (uint8_t)random();
-    return data;
 }
 
 struct set_case {

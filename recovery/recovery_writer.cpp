@@ -1,0 +1,320 @@
+// The recovery files of a split. Each pass over the source writes up to
+// OPEN_FILES recovery files: stripe by stripe, the stripe of every data
+// piece is read (on every core, digesting each piece's data on the first
+// pass), the erasure code makes the stripe of each recovery stream, and it is
+// written at its offset. A thread of its own reads the source in order for
+// its SHA-256 meanwhile. At the end of a pass each file gets its header and
+// check, and the source's status is compared with the split's, so that a
+// source that changed under the run fails it rather than leave parity of
+// other data.
+#include "recovery/recovery_writer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "format/byte_io.h"
+#include "format/recovery.h"
+#include "format/sha256.h"
+#include "recovery/erasure_code.h"
+#include "recovery/workers.h"
+
+static_assert(RECOVERY_MAX_PIECES == EC_MAX_DATA && RECOVERY_MAX_FILES == EC_MAX_RECOVERY);
+
+namespace {
+
+constexpr size_t STRIPE_ROOM = size_t(128) << 20;
+constexpr uint32_t OPEN_FILES = 256;
+constexpr uint32_t WHOLE_BLOCK = 1 << 20;
+
+struct run {
+    const struct recovery_job *job;
+    struct byte_source source;
+    uint32_t stripe;                  // bytes of each stream per stripe
+    std::vector<uint8_t> room;        // the stripes of the data, then of the recovery streams
+    std::vector<struct sha256> piece_sums;
+    std::vector<uint8_t> digests;     // count x PIECE_DIGEST_LENGTH
+    struct recovery_set set;
+    std::vector<int> files;           // the pass's recovery files, -1 when closed
+    std::vector<struct sha256> parity_sums;
+    std::vector<std::string> written; // every recovery file created, for clearing up
+};
+
+uint32_t piece_length(const struct recovery_job *job, uint32_t unit)
+{
+    return unit + 1 < job->count ? job->data_size
+                                 : (uint32_t)(job->total_size - (uint64_t)(job->count - 1) * job->data_size);
+}
+
+int write_all(int fd, const uint8_t *bytes, size_t count, uint64_t offset)
+{
+    while (count > 0) {
+        ssize_t put = pwrite(fd, bytes, count, (off_t)offset);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            if (put == 0)
+                errno = ENOSPC;
+            return 0;
+        }
+        bytes += put;
+        count -= (size_t)put;
+        offset += (uint64_t)put;
+    }
+    return 1;
+}
+
+// Reads stretch bytes of every data piece from offset within it into its
+// stripe, zero beyond the piece's end; digests them on the first pass.
+int read_stripe(struct run *r, uint32_t offset, uint32_t stretch, int first_pass)
+{
+    const struct recovery_job *job = r->job;
+    std::atomic<int> failed{0}, reason{0};
+    share_out(job->count, worker_count(), [&](uint32_t, uint32_t unit) {
+        if (failed.load())
+            return;
+        uint8_t *bytes = &r->room[(size_t)unit * r->stripe];
+        uint32_t length = piece_length(job, unit);
+        uint32_t want = offset >= length ? 0 : std::min(stretch, length - offset);
+        int broke = 0;
+        uint64_t at = (uint64_t)unit * job->data_size + offset;
+        if (source_read_full(&r->source, bytes, at, want, &broke) != want) {
+            reason.store(broke ? errno : EIO);
+            failed.store(1);
+            return;
+        }
+        std::memset(bytes + want, 0, stretch - want);
+        if (first_pass && want > 0 && !sha256_add(&r->piece_sums[unit], bytes, want)) {
+            reason.store(ENOMEM);
+            failed.store(1);
+        }
+    });
+    if (failed.load())
+        errno = reason.load();
+    return !failed.load();
+}
+
+// The SHA-256 of the whole source, read in order.
+int whole_digest(const char *name, uint64_t total, uint8_t *out)
+{
+    struct byte_source source;
+    struct sha256 sum;
+    if (!source_open(&source, name))
+        return 0;
+    std::vector<uint8_t> block(WHOLE_BLOCK);
+    int good = sha256_begin(&sum);
+    for (uint64_t at = 0; good && at < total;) {
+        uint32_t want = (uint32_t)std::min<uint64_t>(WHOLE_BLOCK, total - at);
+        int broke = 0;
+        good = source_read_full(&source, block.data(), at, want, &broke) == want && sha256_add(&sum, block.data(), want);
+        at += want;
+    }
+    good = sha256_end_bytes(&sum, out) && good;
+    return source_close(&source) && good;
+}
+
+int open_files(struct run *r, uint32_t first, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; i++) {
+        char name[4096];
+        if (!recovery_name(name, sizeof name, r->job->base, first + i + 1)) {
+            errno = ENAMETOOLONG;
+            return 0;
+        }
+        int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return 0;
+        r->written.push_back(name);
+        r->files.push_back(fd);
+        r->parity_sums.push_back({});
+        if (!sha256_begin(&r->parity_sums.back())) {
+            errno = ENOMEM;
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int close_files(struct run *r)
+{
+    int good = 1;
+    for (int &fd : r->files) {
+        if (fd >= 0 && close(fd) != 0)
+            good = 0;
+        fd = -1;
+    }
+    r->files.clear();
+    for (struct sha256 &sum : r->parity_sums)
+        sha256_drop(&sum);
+    r->parity_sums.clear();
+    return good;
+}
+
+// The headers and checks of the pass's files, rows first onwards.
+int finish_files(struct run *r, uint32_t first)
+{
+    const struct recovery_job *job = r->job;
+    uint32_t name_length = (uint32_t)std::strlen(job->stored_name);
+    std::vector<uint8_t> header(recovery_header_length(name_length, job->count));
+    for (size_t i = 0; i < r->files.size(); i++) {
+        compose_recovery_header(header.data(), &r->set, first + (uint32_t)i, job->stored_name, name_length,
+                                r->digests.data());
+        uint8_t tailer[RECOVERY_TAILER_LENGTH], head_sum[SHA256_LENGTH], parity_sum[SHA256_LENGTH];
+        struct sha256 sum;
+        if (!sha256_begin(&sum))
+            return errno = ENOMEM, 0;
+        int fed = sha256_add(&sum, header.data() + 12, (uint32_t)header.size() - 12);
+        if (!sha256_end_bytes(&sum, head_sum) || !fed || !sha256_end_bytes(&r->parity_sums[i], parity_sum))
+            return errno = ENOMEM, 0;
+        compose_recovery_tailer(tailer, head_sum, parity_sum);
+        if (!write_all(r->files[i], header.data(), header.size(), 0) ||
+            !write_all(r->files[i], tailer, sizeof tailer, header.size() + r->set.parity_length))
+            return 0;
+    }
+    return 1;
+}
+
+// One pass: recovery streams first .. first + count - 1.
+int write_pass(struct run *r, uint32_t first, uint32_t count, int first_pass, std::thread *whole, int *whole_good)
+{
+    const struct recovery_job *job = r->job;
+    struct ec_product *encoder = ec_encoder(job->count, first, count);
+    if (!encoder)
+        return errno = ENOMEM, 0;
+    std::vector<const uint8_t *> in(job->count);
+    std::vector<uint8_t *> out(count);
+    for (uint32_t j = 0; j < job->count; j++)
+        in[j] = &r->room[(size_t)j * r->stripe];
+    for (uint32_t i = 0; i < count; i++)
+        out[i] = &r->room[(size_t)(job->count + i) * r->stripe];
+    size_t header = recovery_header_length((uint32_t)std::strlen(job->stored_name), job->count);
+    int good = open_files(r, first, count);
+    for (uint32_t offset = 0; good && offset < r->set.parity_length; offset += r->stripe) {
+        uint32_t stretch = std::min(r->stripe, r->set.parity_length - offset);
+        good = read_stripe(r, offset, stretch, first_pass) && ec_run(encoder, stretch, in.data(), out.data());
+        if (!good && errno == 0)
+            errno = ENOMEM;
+        for (uint32_t i = 0; good && i < count; i++)
+            good = write_all(r->files[i], out[i], stretch, header + offset) &&
+                   sha256_add(&r->parity_sums[i], out[i], stretch);
+    }
+    ec_free(encoder);
+    if (good && first_pass) {
+        for (uint32_t j = 0; good && j < job->count; j++) {
+            uint8_t full[SHA256_LENGTH];
+            good = sha256_end_bytes(&r->piece_sums[j], full);
+            std::memcpy(&r->digests[(size_t)j * PIECE_DIGEST_LENGTH], full, PIECE_DIGEST_LENGTH);
+        }
+        if (whole->joinable())
+            whole->join();
+        else
+            *whole_good = whole_digest(job->source, job->total_size, r->set.source_digest);
+        good = good && *whole_good &&
+               recovery_identity(&r->set, job->stored_name, (uint32_t)std::strlen(job->stored_name), r->digests.data());
+    }
+    good = good && finish_files(r, first);
+    int reason = errno;
+    good = close_files(r) && good;
+    if (!good && errno == 0)
+        errno = reason;
+    return good;
+}
+
+int unchanged(const struct run *r)
+{
+    struct stat now;
+    const struct stat *seen = r->job->seen;
+    return fstat(r->source.fd, &now) == 0 && now.st_size == seen->st_size &&
+           now.st_mtim.tv_sec == seen->st_mtim.tv_sec && now.st_mtim.tv_nsec == seen->st_mtim.tv_nsec &&
+           now.st_ino == seen->st_ino;
+}
+
+int write_all_passes(struct run *r)
+{
+    const struct recovery_job *job = r->job;
+    std::thread whole;
+    int whole_good = 0;
+    try {
+        whole = std::thread([&] { whole_good = whole_digest(job->source, job->total_size, r->set.source_digest); });
+    } catch (const std::system_error &) {
+        // Then the first pass takes the whole digest itself, at its end.
+    }
+    int good = 1;
+    try {
+        for (uint32_t first = 0; good && first < job->recovery_count; first += OPEN_FILES) {
+            uint32_t count = std::min(OPEN_FILES, job->recovery_count - first);
+            good = write_pass(r, first, count, first == 0, &whole, &whole_good);
+        }
+    } catch (const std::bad_alloc &) {
+        errno = ENOMEM;
+        good = 0;
+    }
+    if (whole.joinable())
+        whole.join();
+    return good;
+}
+
+} // namespace
+
+int write_recovery_files(const struct recovery_job *job)
+{
+    struct run r;
+    r.job = job;
+    r.set = {};
+    r.set.total_size = job->total_size;
+    r.set.data_size = job->data_size;
+    r.set.count = job->count;
+    r.set.recovery_count = job->recovery_count;
+    r.set.time_stamp = job->time_stamp;
+    r.set.bits = job->bits;
+    r.set.parity_length = parity_length(job->total_size, job->data_size, job->count);
+    uint32_t streams = job->count + std::min(OPEN_FILES, job->recovery_count);
+    size_t stripe = STRIPE_ROOM / streams / EC_BLOCK * EC_BLOCK;
+    size_t whole = ((size_t)r.set.parity_length + EC_BLOCK - 1) / EC_BLOCK * EC_BLOCK;
+    r.stripe = (uint32_t)std::clamp<size_t>(stripe, EC_BLOCK, whole);
+
+    if (!source_open(&r.source, job->source)) {
+        job->report("Input error: %s\n", std::strerror(errno));
+        return 0;
+    }
+    int good = 0;
+    try {
+        r.room.resize((size_t)streams * r.stripe);
+        r.digests.resize((size_t)job->count * PIECE_DIGEST_LENGTH);
+        r.piece_sums.resize(job->count);
+        good = 1;
+        for (struct sha256 &sum : r.piece_sums)
+            good = good && sha256_begin(&sum);
+        if (!good)
+            job->report("Not enough memory for the recovery files\n");
+    } catch (const std::bad_alloc &) {
+        job->report("Not enough memory for the recovery files\n");
+    }
+    if (good) {
+        errno = 0;
+        good = write_all_passes(&r);
+        if (!good)
+            job->report("Recovery files: %s\n", std::strerror(errno ? errno : EIO));
+        else if (!unchanged(&r)) {
+            job->report("The input changed while the recovery files were made\n");
+            good = 0;
+        }
+    }
+    for (struct sha256 &sum : r.piece_sums)
+        sha256_drop(&sum);
+    close_files(&r);
+    source_close(&r.source);
+    if (!good) {
+        for (const std::string &name : r.written)
+            unlink(name.c_str());
+    }
+    return good;
+}
