@@ -21,13 +21,13 @@
 const struct join_ui *join_ui = nullptr;
 
 const char *base_name = nullptr;
-struct byte_sink *output = nullptr;
+struct byte_sink *join_output = nullptr;
 char *outputname = nullptr;
 int first_chunk = 0;
 int endoffile = 0;
-uint32_t count = 0;
+uint32_t join_count = 0;
 uint32_t secs = 0;
-uint32_t bits = 0;
+uint32_t join_bits = 0;
 uint64_t total_size = 0;
 int open_ended = 0;
 uint64_t written = 0;
@@ -71,16 +71,15 @@ int same_file(const struct identity *a, const struct identity *b)
     return a->known && b->known && a->dev == b->dev && a->ino == b->ino;
 }
 
-// The last component of a path: host paths end at '/', DOS paths at '\' or ':'.
+// The last component of a path, by the joiner's path rule.
 const char *leaf_of(const char *path)
 {
-    return path_leaf(path, rtl_dos_paths ? "/\\:" : "/");
+    return path_leaf(path, join_ui->path_separators);
 }
 
 int same_text(const char *a, const char *b, size_t length)
 {
-    // DOS names are matched without regard to case, as the DOS layer finds them.
-    return (rtl_dos_paths ? strncasecmp(a, b, length) : std::strncmp(a, b, length)) == 0;
+    return (join_ui->names_fold_case ? strncasecmp(a, b, length) : std::strncmp(a, b, length)) == 0;
 }
 
 // The directory part of path (up to its leaf) as a name of its own: "." for none.
@@ -236,7 +235,7 @@ int open_run_output(struct byte_source *input)
         return refuse_output();
     if (!join_ui->open_output())
         return 0;
-    output_file.known = output->fd >= 0 && fstat(output->fd, &st) == 0;
+    output_file.known = join_output->fd >= 0 && fstat(join_output->fd, &st) == 0;
     output_file.dev = st.st_dev;
     output_file.ino = st.st_ino;
     return 1;
@@ -246,9 +245,9 @@ int join_run(const struct join_ui *ui, const char *base)
 {
     join_ui = ui;
     base_name = base;
-    output = nullptr;
+    join_output = nullptr;
     output_file = {};
-    count = 1;
+    join_count = 1;
     first_chunk = 1;
     endoffile = 0;
     open_ended = 0;
@@ -283,7 +282,7 @@ int join_run(const struct join_ui *ui, const char *base)
     }
 
     int joined = 1;
-    for (uint32_t unit = 0; unit < count && !endoffile && !cancelled_run; unit++) {
+    for (uint32_t unit = 0; unit < join_count && !endoffile && !cancelled_run; unit++) {
         current_unit = unit;
         struct byte_source input;
         int opened = open_piece((int32_t)unit, &input);
@@ -304,11 +303,11 @@ int join_run(const struct join_ui *ui, const char *base)
             first_chunk = 0;
             place_lost = 1;
             if (!set_known)
-                count = 2147483647;
+                join_count = 2147483647;
             continue;
         }
         first_chunk = 0;
-        if (ui->after_unit && ui->after_unit(unit, open_ended ? 0 : count))
+        if (ui->after_unit && ui->after_unit(unit, open_ended ? 0 : join_count))
             cancelled_run = 1;
     }
     std::free(filename);

@@ -59,6 +59,8 @@ const struct join_ui console_ui = {
     nullptr,
     nullptr,
     nullptr, // a failed unit ends the join
+    "/",     // host paths
+    0,       // matched byte for byte
 };
 
 int open_output_file(void)

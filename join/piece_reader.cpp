@@ -64,7 +64,7 @@ int unit_in_order(const struct piece_state *piece)
 {
     if (piece->info_unit == piece->unit)
         return 1;
-    return !first_chunk && piece->info_unit == 0 && count >= join_ui->strict_order_below;
+    return !first_chunk && piece->info_unit == 0 && join_count >= join_ui->strict_order_below;
 }
 
 // A later unit's total size, piece count or time stamp against the first
@@ -97,12 +97,12 @@ int on_info(struct walk *w, struct piece_state *piece)
         total_size = info.total_size;
         // A count of 0 is not given: only an end marker or a failure ends the join.
         set_count = info.count;
-        count = info.count;
-        open_ended = count == 0;
+        join_count = info.count;
+        open_ended = join_count == 0;
         if (open_ended)
-            count = 2147483647;
+            join_count = 2147483647;
         secs = info.time_stamp;
-        bits = info.bits;
+        join_bits = info.bits;
         if (info.compression != 0) {
             join_ui->report(COMPRESSED_TEXT);
             return CHUNK_FAIL;
@@ -217,7 +217,7 @@ int on_body(struct walk *w, struct piece_state *piece)
         join_ui->report(BODY_FIRST_TEXT);
         return CHUNK_FAIL;
     }
-    if (!output && !open_run_output(w->input))
+    if (!join_output && !open_run_output(w->input))
         return CHUNK_FAIL;
 
     // The data is read into the output's own block, summed there and only
@@ -225,9 +225,9 @@ int on_body(struct walk *w, struct piece_state *piece)
     uint32_t size = (uint32_t)buffersize;
     struct copy_run run = {read_body, w, join_ui->before_block, size,
                            (uint32_t)(((uint64_t)w->length + size) / size), &piece->sum, 0};
-    uint64_t before = output->written + output->held;
-    int copied = copy_summed(output, w->length, &run);
-    written += output->written + output->held - before;
+    uint64_t before = join_output->written + join_output->held;
+    int copied = copy_summed(join_output, w->length, &run);
+    written += join_output->written + join_output->held - before;
     switch (copied) {
     case COPY_DONE:
         return CHUNK_NEXT;

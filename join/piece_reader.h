@@ -51,6 +51,13 @@ struct join_ui {
     // a test names every bad piece in one run; 0 ends the run without
     // another word. Null: the run ends with "Join aborted.".
     int (*after_failure)(uint32_t unit);
+
+    // The path rule of the names this joiner hands the run: the characters
+    // that end a directory part ("/" for host paths; "/\\:" for DOS paths),
+    // and non-zero when names match without regard to case (DOS names, as
+    // the DOS layer finds them).
+    const char *path_separators;
+    int names_fold_case;
 };
 
 // How a run ended.
@@ -80,13 +87,13 @@ extern const struct join_ui *join_ui;
 // The set's base name: the pieces are base_name.001, base_name.002, ... (the
 // C library has a function called basename, hence the underscore).
 extern const char *base_name;
-extern struct byte_sink *output; // the output; null until opened
+extern struct byte_sink *join_output; // the output; null until opened
 extern char *outputname;      // its name; null until known
 extern int first_chunk;       // non-zero while the first piece is read
 extern int endoffile;         // the current piece carries an end marker
-extern uint32_t count;        // units to join: 1 until the first INFO chunk says
+extern uint32_t join_count;   // units to join: 1 until the first INFO chunk says
 extern uint32_t secs;         // the split file's time stamp, from the first INFO
-extern uint32_t bits;         // its protection bits, from the first INFO
+extern uint32_t join_bits;    // its protection bits, from the first INFO
 extern uint64_t total_size;   // its size, from the first INFO; 0 when not given
 extern int open_ended;        // the first INFO gave a count of 0
 extern uint64_t written;      // data bytes appended to the output

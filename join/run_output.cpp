@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "format/piece.h"
 #include "format/stuff.h"
 #include "platform/dos/rtl.h"
 
@@ -69,15 +70,11 @@ void release_stop_signals(void)
         sigaction(caught[i], &earlier[i], nullptr);
 }
 
-// The directory part of outputname, up to and with its last separator;
-// empty for a name in the current directory.
+// The directory part of outputname, up to and with its last separator by
+// the joiner's path rule; empty for a name in the current directory.
 size_t directory_length(const char *name)
 {
-    size_t length = 0;
-    for (size_t i = 0; name[i]; i++)
-        if (name[i] == '/' || (rtl_dos_paths && (name[i] == '\\' || name[i] == ':')))
-            length = i + 1;
-    return length;
+    return (size_t)(path_leaf(name, join_ui->path_separators) - name);
 }
 
 // Creates the temporary file beside outputname, exclusively, with the mode
@@ -153,7 +150,7 @@ int output_open(void)
     // Standard output, handed over by the program, is written as it comes.
     if (output_descriptor >= 0) {
         sink_attach(&output_sink, output_descriptor, 0);
-        output = &output_sink;
+        join_output = &output_sink;
         return 1;
     }
     struct stat st;
@@ -171,7 +168,7 @@ int output_open(void)
     if (fd < 0)
         return 0;
     sink_attach(&output_sink, fd, 1);
-    output = &output_sink;
+    join_output = &output_sink;
     return 1;
 }
 
@@ -180,16 +177,16 @@ void output_open_nowhere(void (*on_block)(void *context, const uint8_t *bytes, u
     sink_attach(&output_sink, -1, 0);
     output_sink.on_block = on_block;
     output_sink.context = context;
-    output = &output_sink;
+    join_output = &output_sink;
 }
 
 int output_finish(int complete)
 {
     int done = 1;
-    if (output) {
-        int file = output->fd >= 0 && output_descriptor < 0;
-        done = sink_detach(output);
-        output = nullptr;
+    if (join_output) {
+        int file = join_output->fd >= 0 && output_descriptor < 0;
+        done = sink_detach(join_output);
+        join_output = nullptr;
         if (!done)
             join_ui->report("Output error: %s\n", std::strerror(errno));
         // Only a whole file this join wrote gets the bits: a cancelled join
@@ -198,7 +195,7 @@ int output_finish(int complete)
             const char *name = temp_name ? temp_name : outputname;
             if (keep_time)
                 settime(name, secs);
-            setbits(name, bits, secs);
+            setbits(name, join_bits, secs);
         }
         if (temp_name && !end_temp(done && complete)) {
             join_ui->report("Output error: %s\n", std::strerror(errno));

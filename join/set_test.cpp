@@ -149,24 +149,24 @@ int go_on_after_missing(uint32_t unit)
     add_problem(KIND_MISSING, 1, "missing");
     if (next_piece_present(base_name, unit + 1) != 0)
         return 1;
-    if (set_known && !open_ended && unit + 1 < count) {
+    if (set_known && !open_ended && unit + 1 < join_count) {
         size_t room = std::strlen(base_name) + PIECE_SUFFIX_ROOM;
         char *first = static_cast<char *>(std::malloc(room));
         char *last = static_cast<char *>(std::malloc(room));
         char *text = static_cast<char *>(std::malloc(room + 64));
         if (first && last && text && piece_name(first, room, base_name, unit + 2) &&
-            piece_name(last, room, base_name, count)) {
-            if (count - unit - 1 == 1)
+            piece_name(last, room, base_name, join_count)) {
+            if (join_count - unit - 1 == 1)
                 std::snprintf(text, room + 64, "missing");
             else
                 std::snprintf(text, room + 64, "missing, and every piece up to %s: %lu in all", last,
-                              (unsigned long)(count - unit - 1));
+                              (unsigned long)(join_count - unit - 1));
             add_problem_at(unit + 1, first, KIND_MISSING, 1, text);
         }
         std::free(first);
         std::free(last);
         std::free(text);
-        result->tried = count;
+        result->tried = join_count;
     }
     return 0;
 }
@@ -249,7 +249,7 @@ int test_set(const struct join_ui *settings, void (*line)(const struct test_prob
     if (endoffile)
         out->expected = out->tried;
     else if (set_known && !open_ended)
-        out->expected = count;
+        out->expected = join_count;
     settle_verdict(out);
     result = nullptr;
     return out->status;

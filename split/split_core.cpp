@@ -24,21 +24,21 @@ char *destname = nullptr;
 int32_t chunksize = 0;
 int pause_each = 0;
 char *outname = nullptr;
-struct stat st;
+struct stat split_st;
 struct split_totals fh;
 
 int64_t FindFileSize(const char *name)
 {
-    if (rtl_stat(name, &st) != 0)
+    if (rtl_stat(name, &split_st) != 0)
         return -1;
-    if (S_ISDIR(st.st_mode))
+    if (S_ISDIR(split_st.st_mode))
         return -2;
-    if (!(st.st_mode & S_IRUSR))
+    if (!(split_st.st_mode & S_IRUSR))
         return -3;
     // A pipe or a device has no size to cut by: its status says 0, or anything.
-    if (!S_ISREG(st.st_mode))
+    if (!S_ISREG(split_st.st_mode))
         return -5;
-    return (int64_t)st.st_size;
+    return (int64_t)split_st.st_size;
 }
 
 // One piece on its way to disk: the run's sink, attached to the piece's file.
@@ -105,7 +105,7 @@ int is_the_input(const char *name)
 {
     dev_t dev;
     ino_t ino;
-    return rtl_identity(name, &dev, &ino) && dev == st.st_dev && ino == st.st_ino;
+    return rtl_identity(name, &dev, &ino) && dev == split_st.st_dev && ino == split_st.st_ino;
 }
 
 // The progress total of a piece of length data bytes: its whole blocks plus
@@ -123,10 +123,10 @@ int input_unchanged(int times_too)
     struct stat now;
     if (fstat(input.fd, &now) != 0)
         return 0;
-    if (now.st_dev != st.st_dev || now.st_ino != st.st_ino || now.st_size != st.st_size)
+    if (now.st_dev != split_st.st_dev || now.st_ino != split_st.st_ino || now.st_size != split_st.st_size)
         return 0;
-    return !times_too || (now.st_mtim.tv_sec == st.st_mtim.tv_sec && now.st_mtim.tv_nsec == st.st_mtim.tv_nsec &&
-                          now.st_ctim.tv_sec == st.st_ctim.tv_sec && now.st_ctim.tv_nsec == st.st_ctim.tv_nsec);
+    return !times_too || (now.st_mtim.tv_sec == split_st.st_mtim.tv_sec && now.st_mtim.tv_nsec == split_st.st_mtim.tv_nsec &&
+                          now.st_ctim.tv_sec == split_st.st_ctim.tv_sec && now.st_ctim.tv_nsec == split_st.st_ctim.tv_nsec);
 }
 
 // How the copy loop reads the input: the piece's share from its place on.
@@ -154,7 +154,7 @@ int open_piece(struct piece_file *piece)
     int fd = rtl_open(outname, O_WRONLY | O_CREAT, 0666);
     struct stat status;
     int refused = fd < 0 ? is_the_input(outname)
-                         : fstat(fd, &status) == 0 && status.st_dev == st.st_dev && status.st_ino == st.st_ino;
+                         : fstat(fd, &status) == 0 && status.st_dev == split_st.st_dev && status.st_ino == split_st.st_ino;
     if (refused) {
         split_ui->report("Output file \"%s\" is the input file; it is not overwritten.\n", outname);
     } else if (fd < 0 || (S_ISREG(status.st_mode) && status.st_size > 0 && ftruncate(fd, 0) != 0)) {
@@ -247,7 +247,7 @@ uint32_t compose_split_header(uint64_t total_size, uint32_t count, uint32_t leng
     info.count = count;
     info.data_position = position;
     info.unit = unit;
-    info.time_stamp = (uint32_t)st.st_mtime;
+    info.time_stamp = (uint32_t)split_st.st_mtime;
     info.bits = bits;
     info.version = fh.wide ? INFO_VERSION_WIDE : 0;
     return compose_header(filebuffer, &info, name, (uint32_t)std::strlen(name), length, after_chks);
@@ -407,9 +407,9 @@ namespace {
 // input, and its time stamp is now.
 void size_stream(void)
 {
-    if (fstat(0, &st) != 0)
-        st = {};
-    st.st_mtime = std::time(nullptr);
+    if (fstat(0, &split_st) != 0)
+        split_st = {};
+    split_st.st_mtime = std::time(nullptr);
     fh.total_size = 0;
     fh.wide = 1;
     fh.count = 0;

@@ -52,7 +52,7 @@ extern int32_t chunksize;     // D, data bytes per piece
 // pause, hence the longer name.)
 extern int pause_each;
 extern char *outname;         // name of the piece being written
-extern struct stat st;        // the input's status, from FindFileSize
+extern struct stat split_st;  // the input's status, from FindFileSize
 
 // The totals of a split: total size, D and the piece count (32 bits, as the
 // pieces count), and whether the pieces carry the longer INFO.

@@ -61,13 +61,13 @@ int write_split_recovery(void)
     }
     struct recovery_job job = {};
     job.source = filename;
-    job.seen = &st;
+    job.seen = &split_st;
     job.base = destname;
     job.stored_name = stored_name ? stored_name : filename;
     job.total_size = fh.total_size;
     job.data_size = fh.chunk_data;
     job.count = fh.count;
-    job.time_stamp = (uint32_t)st.st_mtime;
+    job.time_stamp = (uint32_t)split_st.st_mtime;
     job.bits = getbits(filename);
     job.recovery_count = recovery_count;
     job.report = split_ui->report;

@@ -91,6 +91,8 @@ const struct join_ui window_ui = {
     window_before_block,
     window_after_unit,
     nullptr, // a failed unit ends the join
+    "/\\:", // the window's names are DOS paths
+    1,       // matched without regard to case
 };
 
 const char *start_set_work(const char *piece)
