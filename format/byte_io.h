@@ -116,8 +116,7 @@ enum copy_result {
 // sink's block, each summed before it is committed.
 int copy_summed(struct byte_sink *sink, uint64_t length, struct copy_run *run);
 
-// The test seam of the read-error tests: with KERFA_TEST_READ_ERROR_AT set to
-// a byte offset, every read of a source that reaches that offset fails there
-// as a read error (EIO). The offset in force; UINT64_MAX for none.
-inline constexpr char READ_ERROR_SEAM[] = "KERFA_TEST_READ_ERROR_AT";
+// Where the reads of a source opened now must fail (as a read error, EIO):
+// UINT64_MAX, never, in the shipped programs (format/seams.cpp); the test
+// builds link a seam that says (testing/read_seam.h).
 uint64_t read_fault_offset(void);

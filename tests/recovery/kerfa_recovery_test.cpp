@@ -274,6 +274,19 @@ TEST(KerfaRecovery, ListingShowsTheRecoveryFiles)
     EXPECT_EQ(std::string::npos, listed.out.find("Recovery")) << listed.out;
 }
 
+// The recovery files are no pieces to a joiner that does not know them: the
+// data pieces alone join into the source.
+TEST(KerfaRecovery, TheDataPiecesStillJoinBesideTheRecoveryFiles)
+{
+    temp_dir dir;
+    bytes source = noise(5000, 6);
+    test_files::write_file(dir / "in", source);
+    ASSERT_EQ(0, run_kerfa(dir, {"--recovery", "2", "in", "set", "1078"}).status);
+    auto joined = test_process::run_program(MENDRA_PROGRAM, {"set", "out"}, dir.path(), {});
+    EXPECT_EQ(0, joined.status) << joined.out;
+    EXPECT_EQ(source, test_files::read_file(dir / "out"));
+}
+
 TEST(KerfaRecovery, NoRecoveryFilesWithZero)
 {
     temp_dir dir;
