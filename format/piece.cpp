@@ -146,8 +146,8 @@ int read_info(struct walk *w, struct piece_info *info)
     // A writer of the seven fields may pad its INFO with anything: only the
     // whole version 1 counts as one.
     info->version = 0;
-    uint32_t version = getlong(data + INFO_VERSION);
-    if (length == INFO_WIDE_LENGTH && version >= INFO_VERSION_WIDE && version <= INFO_VERSION_MOST) {
+    uint32_t version = length == INFO_WIDE_LENGTH ? getlong(data + INFO_VERSION) : 0;
+    if (version >= INFO_VERSION_WIDE && version <= INFO_VERSION_MOST) {
         info->version = version;
         info->total_size = get_wide(data + INFO_WIDE_TOTAL_SIZE);
         info->data_position = get_wide(data + INFO_WIDE_DATA_POSITION);
