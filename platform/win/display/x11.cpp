@@ -43,6 +43,7 @@ X11Display::X11Display(::Display *d) : dpy_(d)
     depth_ = DefaultDepth(dpy_, screen_);
     gc_ = DefaultGC(dpy_, screen_);
     delete_atom_ = XInternAtom(dpy_, "WM_DELETE_WINDOW", False);
+    ping_atom_ = XInternAtom(dpy_, "_NET_WM_PING", False);
     start_ = std::chrono::steady_clock::now();
     XSetErrorHandler(ignore_errors);
     open_input_method();
@@ -85,7 +86,8 @@ int X11Display::create_surface(const Surface *surface, int x, int y, const char 
     if (!w)
         return 0;
     store_name(w, title);
-    XSetWMProtocols(dpy_, w, &delete_atom_, 1);
+    Atom protocols[] = {delete_atom_, ping_atom_};
+    XSetWMProtocols(dpy_, w, protocols, 2);
     XSizeHints hints{};
     hints.flags = PPosition | USPosition;
     hints.x = x;
@@ -408,6 +410,14 @@ bool X11Display::translate(XEvent &x, Event *e)
         return false;
     }
     case ClientMessage:
+        // A ping goes back to the root at once: the work's pump reads the
+        // events, so a busy program answers and only a hung one does not.
+        if ((Atom)x.xclient.data.l[0] == ping_atom_) {
+            XEvent pong = x;
+            pong.xclient.window = DefaultRootWindow(dpy_);
+            XSendEvent(dpy_, pong.xclient.window, False, SubstructureNotifyMask | SubstructureRedirectMask, &pong);
+            return false;
+        }
         if ((Atom)x.xclient.data.l[0] != delete_atom_)
             return false;
         e->type = EventType::close;

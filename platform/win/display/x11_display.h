@@ -85,6 +85,7 @@ private:
     int depth_ = 24;
     GC gc_;
     Atom delete_atom_;
+    Atom ping_atom_; // _NET_WM_PING: the manager asks whether the program still reads its events
     int last_id_ = 0;
     std::map<int, XSurface> surfaces_;
     std::chrono::steady_clock::time_point start_;
