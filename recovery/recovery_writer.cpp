@@ -24,6 +24,7 @@
 #include "format/byte_io.h"
 #include "format/recovery.h"
 #include "format/sha256.h"
+#include "platform/dos/rtl.h"
 #include "recovery/erasure_code.h"
 #include "recovery/workers.h"
 
@@ -46,6 +47,7 @@ struct run {
     std::vector<int> files;           // the pass's recovery files, -1 when closed
     std::vector<struct sha256> parity_sums;
     std::vector<std::string> written; // every recovery file created, for clearing up
+    int reported;                     // the failure's message is out already
 };
 
 uint32_t piece_length(const struct recovery_job *job, uint32_t unit)
@@ -129,10 +131,24 @@ int open_files(struct run *r, uint32_t first, uint32_t count)
             errno = ENAMETOOLONG;
             return 0;
         }
-        int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        // Opened without truncating, so that a name that is the input itself
+        // is found by the file it opened and refused before a byte is lost.
+        int fd = rtl_open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0)
             return 0;
+        struct stat status;
+        if (fstat(fd, &status) != 0 ||
+            (status.st_dev == r->job->seen->st_dev && status.st_ino == r->job->seen->st_ino)) {
+            close(fd);
+            r->job->report("Output file \"%s\" is the input file; it is not overwritten.\n", name);
+            r->reported = 1;
+            return 0;
+        }
         r->written.push_back(name);
+        if (ftruncate(fd, 0) != 0) {
+            close(fd);
+            return 0;
+        }
         r->files.push_back(fd);
         r->parity_sums.push_back({});
         if (!sha256_begin(&r->parity_sums.back())) {
@@ -268,6 +284,7 @@ int write_recovery_files(const struct recovery_job *job)
 {
     struct run r;
     r.job = job;
+    r.reported = 0;
     r.set = {};
     r.set.total_size = job->total_size;
     r.set.data_size = job->data_size;
@@ -301,7 +318,7 @@ int write_recovery_files(const struct recovery_job *job)
     if (good) {
         errno = 0;
         good = write_all_passes(&r);
-        if (!good)
+        if (!good && !r.reported)
             job->report("Recovery files: %s\n", std::strerror(errno ? errno : EIO));
         else if (!unchanged(&r)) {
             job->report("The input changed while the recovery files were made\n");
@@ -314,7 +331,7 @@ int write_recovery_files(const struct recovery_job *job)
     source_close(&r.source);
     if (!good) {
         for (const std::string &name : r.written)
-            unlink(name.c_str());
+            rtl_remove(name.c_str());
     }
     return good;
 }

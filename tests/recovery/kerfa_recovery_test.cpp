@@ -239,6 +239,17 @@ TEST(KerfaRecovery, RefusedBeforeAnythingIsWritten)
     }
 }
 
+TEST(KerfaRecovery, ARecoveryFileNamedAsTheInputIsRefusedAndTheInputKept)
+{
+    temp_dir dir;
+    bytes source = noise(3000, 4);
+    test_files::write_file(dir / "set.r01", source);
+    auto r = run_kerfa(dir, {"--recovery", "1", "set.r01", "set", "1078"});
+    EXPECT_EQ(20, r.status);
+    EXPECT_NE(std::string::npos, r.out.find("is the input file")) << r.out;
+    EXPECT_EQ(source, test_files::read_file(dir / "set.r01"));
+}
+
 TEST(KerfaRecovery, NoRecoveryFilesWithZero)
 {
     temp_dir dir;

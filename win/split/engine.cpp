@@ -10,6 +10,7 @@
 #include "format/piece.h"
 #include "platform/dos/dos.h"
 #include "split/split_core.h"
+#include "split/split_recovery.h"
 #include "win/shell/shell.h"
 #include "win/split/split_engine.h"
 
@@ -93,5 +94,8 @@ int doit(const char *input_path, const char *output_base, int32_t chunk_size)
     cancelled = 0;
     use_local_heap();
     split_ui = &window_ui;
-    return doit();
+    if (!recovery_possible())
+        return 0;
+    // A cancelled split leaves an incomplete set: no recovery files for it.
+    return doit() && (cancelled || write_split_recovery());
 }

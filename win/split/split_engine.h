@@ -17,6 +17,11 @@ int doit(const char *input_path, const char *output_base, int32_t chunk_size);
 // removable media, as MS-DOS answers it.
 int is_removable(const char *path);
 
+// File > Recovery files...: its command, the box's procedure and its field.
+inline constexpr WPARAM IDM_RECOVERY = 5;
+inline constexpr int RECOVERY_FIELD = 10;
+BOOL PASCAL RECOVERYBOX(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+
 // The pieces a split of size bytes writes with pieces of at most chunk_size
 // bytes and an input name of name_length characters; 0 when none fits or
 // more than 32 bits would count them.

@@ -12,6 +12,7 @@
 #include <ostream>
 
 #include "format/stuff.h"
+#include "split/split_recovery.h"
 #include "platform/dos/rtl.h"
 #include "tests/win/split/wkerfa_fixture.h"
 #include "win/shell/layout.h"
@@ -39,6 +40,18 @@ protected:
         return texts;
     }
 
+    // C:\SUB\DATA.BIN for wkerfa, and for kerfa a host file literally
+    // named so (kerfa is given the same name string), both of one time.
+    void make_inputs(const std::string &data)
+    {
+        write("c/SUB/DATA.BIN", data);
+        std::filesystem::create_directories(host("k"));
+        write("k/C:\\SUB\\DATA.BIN", data);
+        struct utimbuf times = {1000000000, 1000000000};
+        ASSERT_EQ(utime(host("c/SUB/DATA.BIN").c_str(), &times), 0);
+        ASSERT_EQ(utime(host("k/C:\\SUB\\DATA.BIN").c_str(), &times), 0);
+    }
+
     int64_t size_of(const std::string &below) const
     {
         struct stat status;
@@ -54,13 +67,7 @@ const int64_t FULL_PIECE = 1024;
 TEST_F(Split, PiecesAreKerfasAndMendraJoinsThem)
 {
     const std::string data = sample_bytes(DATA_SIZE, 1);
-    write("c/SUB/DATA.BIN", data);
-    // kerfa is given the same name string: a host file literally named so.
-    std::filesystem::create_directories(host("k"));
-    write("k/C:\\SUB\\DATA.BIN", data);
-    struct utimbuf times = {1000000000, 1000000000};
-    ASSERT_EQ(utime(host("c/SUB/DATA.BIN").c_str(), &times), 0);
-    ASSERT_EQ(utime(host("k/C:\\SUB\\DATA.BIN").c_str(), &times), 0);
+    ASSERT_NO_FATAL_FAILURE(make_inputs(data));
 
     split("C:\\SUB\\", "DATA.BIN", "C:\\", "OUT.001", "1024");
     EXPECT_TRUE(driver_modals().empty()); // a fixed drive: no prompts, and no reports
@@ -85,8 +92,43 @@ TEST_F(Split, PiecesAreKerfasAndMendraJoinsThem)
 #endif
 }
 
-// The program's DOS paths and local-heap buffers are its own while it
-// runs: the next test in this process starts with neither.
+// File > Recovery files...: a count the box refuses keeps it open with the
+// reason, a good one is kept, and the split then writes the recovery files
+// kerfa --recovery writes for the same input name, byte for byte.
+TEST_F(Split, RecoveryFilesFromTheFileMenuAreKerfas)
+{
+    ASSERT_NO_FATAL_FAILURE(make_inputs(sample_bytes(DATA_SIZE, 2)));
+
+    // The box stays open for the test to type into; the refusal is answered.
+    driver_on_modal([](const ModalRecord &box) { return box.message_box ? IDOK : 0; });
+    ASSERT_TRUE(driver_menu(main, "File", "Recovery files..."));
+    ASSERT_EQ(driver_modals().size(), 1u);
+    EXPECT_EQ(driver_modals()[0].template_name, "RECOVERYBOX");
+    HWND box = driver_modals()[0].window;
+    for (const char *count : {"x", "2"}) {
+        SetDlgItemText(box, 10, count);
+        driver_click(GetDlgItem(box, IDOK));
+    }
+    ASSERT_EQ(box_texts().size(), 2u); // the box, the refusal of x; 2 closed it
+    EXPECT_EQ(box_texts()[1], "The number of recovery files \"x\" is not a number from 0 to 32768.\n");
+    EXPECT_EQ(recovery_count, 2u);
+    driver_on_modal(nullptr);
+
+    split("C:\\SUB\\", "DATA.BIN", "C:\\", "OUT.001", "1024");
+    ASSERT_TRUE(exists("c/OUT.003"));
+    test_process::result kerfa =
+        test_process::run_program(KERFA_PATH, {"--recovery", "2", "C:\\SUB\\DATA.BIN", "OUT", "1024"}, host("k"), {});
+    ASSERT_EQ(kerfa.status, 0) << kerfa.out;
+    for (const char *file : {"OUT.001", "OUT.003", "OUT.r01", "OUT.r02"}) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(exists(std::string("c/") + file));
+        EXPECT_TRUE(read(std::string("c/") + file) == read(std::string("k/") + file));
+    }
+    EXPECT_FALSE(exists("c/OUT.r03"));
+    recovery_count = 0;
+}
+
+
 TEST_F(Split, ProcessWideSwitchesAreSetBackWhenTheProgramEnds)
 {
     void *(*heap_alloc)(uint32_t) = buffer_alloc;

@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""Recovery files against par2: the time kerfa --recovery N adds to a split
+(kerfa with the option less kerfa without it, the same pieces) beside
+`par2 create` of the same source with as many blocks and recovery blocks, on
+a 1 GiB file of random bytes, hot cache, every core; peak resident sets of
+both. Cases: 10 and 100 pieces with 10 % recovery, 1,000 pieces with 5 %.
+A case of its own, apart from bench/speed.py. Needs par2 and GNU time.
+Usage: recovery_speed.py [--size BYTES] [--rounds N]   (BUILD_DIR names the build)"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+CASES = ((10, 1), (100, 10), (1000, 50))
+
+
+def timed(args, cwd):
+    """Seconds and peak resident set (KiB) of one run."""
+    start = time.perf_counter()
+    run = subprocess.run(["/usr/bin/time", "-f", "%M"] + args, cwd=cwd, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE, text=True)
+    seconds = time.perf_counter() - start
+    if run.returncode != 0:
+        sys.exit(f"{' '.join(args)} failed: {run.stderr}")
+    return seconds, int(run.stderr.strip().splitlines()[-1])
+
+
+def clear(folder, keep):
+    for name in os.listdir(folder):
+        if name != keep:
+            os.remove(os.path.join(folder, name))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--size", type=int, default=1 << 30)
+    parser.add_argument("--rounds", type=int, default=3)
+    options = parser.parse_args()
+    build = os.environ.get("BUILD_DIR", "build/default")
+    kerfa = os.path.abspath(os.path.join(build, "bin", "kerfa"))
+    if not shutil.which("par2"):
+        sys.exit("par2 is needed (apt-get install par2)")
+    with tempfile.TemporaryDirectory(dir=os.environ.get("TMPDIR", "/tmp")) as work:
+        source = os.path.join(work, "src")
+        with open(source, "wb") as out:
+            left = options.size
+            while left:
+                step = min(left, 1 << 24)
+                out.write(os.urandom(step))
+                left -= step
+        print(f"{'case':>16} {'kerfa split':>12} {'+recovery':>10} {'par2 create':>12} {'ratio':>6}"
+              f" {'kerfa peak':>11} {'par2 peak':>10}")
+        for pieces, recovery in CASES:
+            data = -(-options.size // pieces)
+            data += data & 1
+            chunk = data + 76 + 4  # the stored name "src" and its pad
+            plain, added, par2, kerfa_peak, par2_peak = [], [], [], 0, 0
+            for _ in range(options.rounds):
+                clear(work, "src")
+                seconds, _ = timed([kerfa, "src", "set", str(chunk)], work)
+                plain.append(seconds)
+                clear(work, "src")
+                seconds, peak = timed([kerfa, "--recovery", str(recovery), "src", "set", str(chunk)], work)
+                added.append(seconds - plain[-1])
+                kerfa_peak = max(kerfa_peak, peak)
+                clear(work, "src")
+                seconds, peak = timed(["par2", "create", "-q", "-q", f"-b{pieces}", f"-c{recovery}", "set.par2",
+                                       "src"], work)
+                par2.append(seconds)
+                par2_peak = max(par2_peak, peak)
+            clear(work, "src")
+            mine, theirs = statistics.median(added), statistics.median(par2)
+            print(f"{f'{pieces} + {recovery}':>16} {statistics.median(plain):>11.2f}s {mine:>9.2f}s"
+                  f" {theirs:>11.2f}s {theirs / mine:>5.1f}x {kerfa_peak / 1024:>8.0f}MiB {par2_peak / 1024:>7.0f}MiB")
+
+
+if __name__ == "__main__":
+    main()
