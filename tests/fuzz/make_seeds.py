@@ -69,6 +69,13 @@ def real_sets(kerfa):
                            stdout=subprocess.DEVNULL)
         pieces = sorted(p for p in os.listdir(work) if p.startswith("set."))
         sets["real_pipe"] = SEPARATOR.join(open(os.path.join(work, p), "rb").read() for p in pieces)
+        for p in pieces:
+            os.remove(os.path.join(work, p))
+        # A set with two recovery files, which the target also reads as such.
+        subprocess.run([kerfa, "--recovery", "2", "three.bin", "set", "300"], cwd=work, check=True,
+                       stdout=subprocess.DEVNULL)
+        files = sorted(p for p in os.listdir(work) if p.startswith("set.r")) + ["set.001"]
+        sets["real_recovery"] = SEPARATOR.join(open(os.path.join(work, p), "rb").read() for p in files)
     return sets
 
 
