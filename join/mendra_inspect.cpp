@@ -13,6 +13,7 @@
 #include "format/stuff.h"
 #include "join/json_writer.h"
 #include "join/piece_reader.h"
+#include "join/recovery_list.h"
 #include "join/set_list.h"
 #include "join/set_test.h"
 
@@ -306,6 +307,7 @@ int list_units(int json)
         status = finish_document(&writer, status);
     } else {
         print_list(&listing);
+        print_recovery_files(base_name);
     }
     set_listing_free(&listing);
     return status;

@@ -250,6 +250,43 @@ TEST(KerfaRecovery, ARecoveryFileNamedAsTheInputIsRefusedAndTheInputKept)
     EXPECT_EQ(source, test_files::read_file(dir / "set.r01"));
 }
 
+// mendra --list names each recovery file and what the usable ones rebuild;
+// a set without them lists as before.
+TEST(KerfaRecovery, ListingShowsTheRecoveryFiles)
+{
+    temp_dir dir;
+    test_files::write_file(dir / "in", noise(3000, 5));
+    ASSERT_EQ(0, run_kerfa(dir, {"--recovery", "3", "in", "set", "1078"}).status);
+    fs::remove(recovery_path(dir, 2));
+    bytes third = test_files::read_file(recovery_path(dir, 3));
+    third[8] ^= 1; // no longer a KRFR form
+    test_files::write_file(recovery_path(dir, 3), third);
+    auto listed = test_process::run_program(MENDRA_PROGRAM, {"--list", "set"}, dir.path(), {});
+    EXPECT_EQ(0, listed.status);
+    for (const char *line : {"Recovery file set.r01                  fits\n",
+                             "Recovery file set.r02                  missing\n",
+                             "Recovery file set.r03                  not a recovery file\n",
+                             "Recovery files: 1 of 3 usable; any 1 lost piece can be rebuilt\n"})
+        EXPECT_NE(std::string::npos, listed.out.find(line)) << line << listed.out;
+    for (uint32_t r = 1; r <= 3; r++)
+        fs::remove(recovery_path(dir, r));
+    listed = test_process::run_program(MENDRA_PROGRAM, {"--list", "set"}, dir.path(), {});
+    EXPECT_EQ(std::string::npos, listed.out.find("Recovery")) << listed.out;
+}
+
+// The recovery files are no pieces to a joiner that does not know them: the
+// data pieces alone join into the source.
+TEST(KerfaRecovery, TheDataPiecesStillJoinBesideTheRecoveryFiles)
+{
+    temp_dir dir;
+    bytes source = noise(5000, 6);
+    test_files::write_file(dir / "in", source);
+    ASSERT_EQ(0, run_kerfa(dir, {"--recovery", "2", "in", "set", "1078"}).status);
+    auto joined = test_process::run_program(MENDRA_PROGRAM, {"set", "out"}, dir.path(), {});
+    EXPECT_EQ(0, joined.status) << joined.out;
+    EXPECT_EQ(source, test_files::read_file(dir / "out"));
+}
+
 TEST(KerfaRecovery, NoRecoveryFilesWithZero)
 {
     temp_dir dir;
