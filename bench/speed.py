@@ -7,15 +7,19 @@ For each piece size it cuts one input of random bytes and times, hot and cold:
   split side  kerfa, wkerfa (headless, driven as a user drives it),
               GNU split -b, 7z a -v (store only), cp of the whole file and
               the read-sum-write floor (bench/read_sum_write.cpp);
-  join side   mendra, wmendra (headless), and cat of the pieces;
+  join side   mendra, wmendra (headless), cat of the pieces, and 7z x of
+              the volumes 7z a -v made of the input;
   test side   mendra --test against cat PIECE.* | sha256sum, and
               mendra --list (headers only) on its own.
 
 The programs alternate within every round (the order turns round each
-round), every run starts with its outputs removed and the dirty pages synced,
-a cold run with the inputs dropped from the page cache (posix_fadvise, so
-the rest of the machine keeps its cache), a hot run with them read once
-before. It prints the medians [min-max] of the times, the ratios paired
+round), every run starts with its outputs removed and the dirty pages synced
+and with the memory it will use touched once (on a virtual machine, memory
+left free for a few seconds goes back to the host, and taking it again costs
+system time that would make the runs bimodal); a cold run starts with every
+cache dropped (/proc/sys/vm/drop_caches: pages, directories and inodes; as
+root, else the inputs only, with posix_fadvise), a hot run with the inputs
+read once before. It prints the medians [min-max] of the times, the ratios paired
 within each round (median [min-max]) and the peak resident set of every
 program. The set kerfa cut is joined by mendra and compared with the input
 once per size.
@@ -102,7 +106,21 @@ def make_input(path, size):
             left -= n
 
 
+def touch_memory(size):
+    """Writes one byte in every page of size bytes, then frees them."""
+    block = bytearray(size)
+    for at in range(0, size, 4096):
+        block[at] = 1
+    del block
+
+
 def drop_cache(paths):
+    try:
+        with open("/proc/sys/vm/drop_caches", "w") as caches:
+            caches.write("3\n")
+        return
+    except OSError:
+        pass
     for path in paths:
         fd = os.open(path, os.O_RDONLY)
         os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
@@ -165,8 +183,9 @@ class Case:
         self.piece = piece
         self.dir = os.path.join(work, f"case-{piece}")
         d = self.dir
-        self.input_dir, self.out, self.wdir, self.set = (os.path.join(d, x) for x in ("in", "out", "w", "set"))
-        for x in (self.input_dir, self.out, self.wdir, self.set):
+        self.input_dir, self.out, self.wdir, self.set, self.volumes = (
+            os.path.join(d, x) for x in ("in", "out", "w", "set", "7z"))
+        for x in (self.input_dir, self.out, self.wdir, self.set, self.volumes):
             os.makedirs(x)
         self.source = os.path.join(self.input_dir, "SOURCE.BIN")
         make_input(self.source, size)
@@ -180,6 +199,9 @@ class Case:
         if not filecmp.cmp(self.source, joined, shallow=False):
             fail(f"the set of {piece}-byte pieces does not join to its input")
         os.unlink(joined)
+        run_once(["7z", "a", f"-v{piece}b", "-mx0", "-bd", "-bso0", "-bsp0", "v.7z", self.source], self.volumes)
+        self.volume_files = sorted(glob.glob(os.path.join(self.volumes, "v.7z.*")))
+        self.size = size
 
         src = self.source
         self.commands = []  # (name, argv, cwd, inputs, clean)
@@ -202,6 +224,8 @@ class Case:
                                   self.clean_set))
         self.commands.append(("cat", ["sh", "-c", f"exec cat PIECE.* > '{joined}'"], self.set, self.pieces,
                               self.clean_out))
+        self.commands.append(("7z x", ["7z", "x", "-y", "-bd", "-bso0", "-bsp0", f"-o{self.out}", "v.7z.001"],
+                              self.volumes, self.volume_files, self.clean_out))
         self.commands += inspect_commands(programs["mendra"][0][1], self.set, self.pieces, lambda: None)
 
     def clean_out(self):
@@ -226,6 +250,7 @@ def measure(case, temperatures, rounds, results):
             for name, argv, cwd, inputs, clean in order:
                 clean()
                 os.sync()
+                touch_memory(case.size)
                 if temperature == "cold":
                     drop_cache(inputs)
                 else:
@@ -267,7 +292,7 @@ def report(results, cases, temperatures, labels):
     for suffix in labels:
         pairs += [(f"kerfa{suffix}", "7z"), (f"kerfa{suffix}", "split"), (f"kerfa{suffix}", "cp"),
                   (f"kerfa{suffix}", "floor"), (f"mendra{suffix}", "cat"), (f"mendra{suffix}", "cp"),
-                  (f"mendra{suffix}", "floor"), (f"wkerfa{suffix}", f"kerfa{suffix}"),
+                  (f"mendra{suffix}", "floor"), (f"mendra{suffix}", "7z x"), (f"wkerfa{suffix}", f"kerfa{suffix}"),
                   (f"wmendra{suffix}", f"mendra{suffix}"), (f"wkerfa accept{suffix}", f"kerfa{suffix}"),
                   (f"wmendra accept{suffix}", f"mendra{suffix}")]
     pairs += INSPECT_PAIRS

@@ -60,12 +60,6 @@ int send(struct byte_sink *sink, const uint8_t *bytes, uint32_t count)
 
 } // namespace
 
-uint64_t read_fault_offset(void)
-{
-    const char *text = std::getenv(READ_ERROR_SEAM);
-    return text ? std::strtoull(text, nullptr, 10) : UINT64_MAX;
-}
-
 int source_open(struct byte_source *source, const char *name)
 {
     int fd = rtl_open(name, O_RDONLY, 0);

@@ -21,16 +21,24 @@
 
 #include <cstdint>
 
+#ifndef KERFA_SMALL_BLOCKS
 // The most one read or one write of data moves: wide enough that a system
 // call costs little beside the copy it makes, small enough that the bytes
 // just summed are still in the processor's cache when they are written.
 inline constexpr uint32_t IO_BLOCK = 128 * 1024;
+// From this size a sink_write goes out at once, with whatever is gathered,
+// in one system call and without a copy; a walk reads a stretch this large
+// straight into its reader's memory.
+inline constexpr uint32_t SINK_DIRECT = 32 * 1024;
+#else
+// The fuzz target's sizes: inputs of a few KiB then take every path that
+// pieces of many blocks take in the programs.
+inline constexpr uint32_t IO_BLOCK = 512;
+inline constexpr uint32_t SINK_DIRECT = 128;
+#endif
 // A sink's gathering block: the data of small pieces and every header and
 // CHKS chunk are gathered into writes of this size.
 inline constexpr uint32_t SINK_ROOM = IO_BLOCK;
-// From this size a sink_write goes out at once, with whatever is gathered,
-// in one system call and without a copy.
-inline constexpr uint32_t SINK_DIRECT = 32 * 1024;
 // The chunk walk's read-ahead: the whole of a small piece in one read; a
 // reader asking for more than it holds is read straight into its memory.
 inline constexpr uint32_t WALK_ROOM = IO_BLOCK;
@@ -116,8 +124,7 @@ enum copy_result {
 // sink's block, each summed before it is committed.
 int copy_summed(struct byte_sink *sink, uint64_t length, struct copy_run *run);
 
-// The test seam of the read-error tests: with KERFA_TEST_READ_ERROR_AT set to
-// a byte offset, every read of a source that reaches that offset fails there
-// as a read error (EIO). The offset in force; UINT64_MAX for none.
-inline constexpr char READ_ERROR_SEAM[] = "KERFA_TEST_READ_ERROR_AT";
+// Where the reads of a source opened now must fail (as a read error, EIO):
+// UINT64_MAX, never, in the shipped programs (format/seams.cpp); the test
+// builds link a seam that says (testing/read_seam.h).
 uint64_t read_fault_offset(void);

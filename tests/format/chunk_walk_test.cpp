@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/read_seam.h"
 #include "format/chunk_walk.h"
 #include "format/stuff.h"
 #include "tests/format/test_files.h"

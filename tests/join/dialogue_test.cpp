@@ -3,6 +3,7 @@
 // missing piece, and names that would overwrite a piece of the set.
 #include "tests/join/support.h"
 
+#include "testing/read_seam.h"
 #include "format/chunk_walk.h"
 
 #include <sys/stat.h>

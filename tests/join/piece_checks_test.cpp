@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <thread>
 
+#include "testing/read_seam.h"
 #include "format/chunk_walk.h"
 #include "format/byte_io.h"
 #include "tests/join/damaged_sets.h"

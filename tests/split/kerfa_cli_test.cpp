@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "testing/read_seam.h"
 #include "tests/split/kerfa_support.h"
 
 namespace {
@@ -204,6 +205,20 @@ TEST_F(KerfaRun, InputGoneShortWhileWaiting)
     EXPECT_EQ(sizes(41, 3) + prompt("p.001") + CHANGED, r.out);
     EXPECT_EQ(20, r.status);
     EXPECT_FALSE(fs::exists(dir / "p.001"));
+}
+
+// A read of the input that fails: the console splitter reports it by the
+// count the read yielded, and the split stops with status 20.
+TEST_F(KerfaRun, InputReadErrorStopsTheSplit)
+{
+    ASSERT_EQ(0, setenv(READ_ERROR_SEAM, "20", 1));
+    test_process::result r = run_kerfa(dir, {"abcdefgh", "p", "100"});
+    unsetenv(READ_ERROR_SEAM);
+    EXPECT_EQ(sizes(41, 3) + "Input length = 0\n", r.out);
+    EXPECT_EQ(20, r.status);
+    auto expected = expected_set("abcdefgh", text_bytes(FOX), "p", 16);
+    EXPECT_TRUE(expected[0].second == test_files::read_file(dir / "p.001"));
+    EXPECT_FALSE(fs::exists(dir / "p.003"));
 }
 
 // The input cut short at a later prompt, after the first piece was copied

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 
+#include "testing/read_seam.h"
 #include "format/chunk_walk.h"
 #include "format/piece.h"
 #include "join/piece_reader.h"

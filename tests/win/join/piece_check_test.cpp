@@ -183,6 +183,9 @@ std::vector<check_case> check_cases()
         {"name_with_escape", piece({i, name("\x1b]0;x\x07"), b}), {}, 5000, 3, "*.*"},
         {"name_with_newline", piece({i, name("a\nb"), b}), {}, 5000, 3, "*.*"},
         {"name_with_delete", piece({i, name("a\x7f"), b}), {}, 5000, 3, "*.*"},
+        // The directory itself or the one above: no file to write.
+        {"name_dot_dot", piece({i, name(".."), b}), {}, 5000, 3, "*.*"},
+        {"name_dot_after_a_directory", piece({i, name("C:\\DATA\\."), b}), {}, 5000, 3, "*.*"},
         {"control_in_directory_part", piece({i, name("C:\\\x01\\OK.DAT"), b}), {}, 5000, 3, "*.*"},
         {"utf8_name", piece({i, name("C:\\caf\xc3\xa9.txt"), b}), {}, 5000, 3, "caf\xc3\xa9.txt"},
         {"name_beyond_the_limit", piece({name(std::string(5000, 'N')), i, b}), {}, 5000, 3, "*.*"},

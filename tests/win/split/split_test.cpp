@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -14,6 +16,7 @@
 #include "format/stuff.h"
 #include "split/split_recovery.h"
 #include "platform/dos/rtl.h"
+#include "testing/read_seam.h"
 #include "tests/win/split/wkerfa_fixture.h"
 #include "win/shell/layout.h"
 #include "win/shell/shell.h"
@@ -413,6 +416,20 @@ TEST_F(Split, InputThatShrinksIsAChange)
     ASSERT_TRUE(cut);
     ASSERT_EQ(driver_modals().size(), 1u);
     EXPECT_EQ(driver_modals()[0].text, "Input file changed during the split\n");
+    EXPECT_EQ(driver_running(task), 1);
+}
+
+// A read of the input that fails: the system's reason in a box, and the
+// window stays.
+TEST_F(Split, InputReadErrorIsReported)
+{
+    write("c/DATA.BIN", sample_bytes(100000, 3));
+    driver_on_modal([](const ModalRecord &) { return IDOK; });
+    ASSERT_EQ(setenv(READ_ERROR_SEAM, "60000", 1), 0);
+    split("C:\\", "DATA.BIN", "C:\\", "OUT", "50000");
+    unsetenv(READ_ERROR_SEAM);
+    ASSERT_EQ(driver_modals().size(), 1u);
+    EXPECT_EQ(driver_modals()[0].text, "Input error: " + std::string(std::strerror(EIO)) + "\n");
     EXPECT_EQ(driver_running(task), 1);
 }
 
