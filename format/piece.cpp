@@ -24,23 +24,6 @@ uint8_t *put_number(uint8_t *p, uint32_t value)
     return p + 4;
 }
 
-// A 64-bit number as two big-endian words, the high one first.
-void put_wide(uint8_t *p, uint64_t value)
-{
-    putlong(p, (uint32_t)(value >> 32));
-    putlong(p + 4, (uint32_t)value);
-}
-
-uint64_t get_wide(const uint8_t *p)
-{
-    return (uint64_t)getlong(p) << 32 | getlong(p + 4);
-}
-
-// A chunk's id and length; its data follows.
-uint8_t *put_chunk_header(uint8_t *p, const char *id, uint32_t length)
-{
-    return put_number(put_id(p, id), length);
-}
 
 // A control character anywhere in a stored name, the directory part
 // included, marks a name no one typed: a damaged piece, or one made to put
@@ -54,6 +37,22 @@ int holds_control(const char *name)
 }
 
 } // namespace
+
+uint8_t *put_chunk_header(uint8_t *p, const char *id, uint32_t length)
+{
+    return put_number(put_id(p, id), length);
+}
+
+void put_wide(uint8_t *p, uint64_t value)
+{
+    putlong(p, (uint32_t)(value >> 32));
+    putlong(p + 4, (uint32_t)value);
+}
+
+uint64_t get_wide(const uint8_t *p)
+{
+    return (uint64_t)getlong(p) << 32 | getlong(p + 4);
+}
 
 int piece_name(char *out, size_t room, const char *base, uint32_t number)
 {
@@ -147,8 +146,8 @@ int read_info(struct walk *w, struct piece_info *info)
     // A writer of the seven fields may pad its INFO with anything: only the
     // whole version 1 counts as one.
     info->version = 0;
-    uint32_t version = getlong(data + INFO_VERSION);
-    if (length == INFO_WIDE_LENGTH && version >= INFO_VERSION_WIDE && version <= INFO_VERSION_MOST) {
+    uint32_t version = length == INFO_WIDE_LENGTH ? getlong(data + INFO_VERSION) : 0;
+    if (version >= INFO_VERSION_WIDE && version <= INFO_VERSION_MOST) {
         info->version = version;
         info->total_size = get_wide(data + INFO_WIDE_TOTAL_SIZE);
         info->data_position = get_wide(data + INFO_WIDE_DATA_POSITION);

@@ -99,6 +99,13 @@ inline int same_id(const uint8_t *bytes, const char *id)
     return std::memcmp(bytes, id, 4) == 0;
 }
 
+// The building blocks of every FORM this system writes, pieces and recovery
+// files alike: a chunk's id and length (its data follows; the answer points
+// there), and a 64-bit number as two big-endian words, the high one first.
+uint8_t *put_chunk_header(uint8_t *p, const char *id, uint32_t length);
+void put_wide(uint8_t *p, uint64_t value);
+uint64_t get_wide(const uint8_t *p);
+
 // ---- Writing ----------------------------------------------------------------
 
 // The header of a piece whose stored name is name_length bytes long: from

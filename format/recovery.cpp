@@ -14,24 +14,6 @@
 
 namespace {
 
-uint8_t *put_chunk_header(uint8_t *p, const char *id, uint32_t length)
-{
-    std::memcpy(p, id, 4);
-    putlong(p + 4, length);
-    return p + 8;
-}
-
-void put_wide(uint8_t *p, uint64_t value)
-{
-    putlong(p, (uint32_t)(value >> 32));
-    putlong(p + 4, (uint32_t)value);
-}
-
-uint64_t get_wide(const uint8_t *p)
-{
-    return (uint64_t)getlong(p) << 32 | getlong(p + 4);
-}
-
 // The RSET data of set, with index and the identity as they are in set.
 void compose_rset(uint8_t *p, const struct recovery_set *set, uint32_t index)
 {

@@ -91,7 +91,11 @@ int inspect_arguments_ok(int argc)
 void output_to_standard_output(void)
 {
     std::fflush(stdout);
-    output_descriptor = dup(1);
+    // Closed at the start, it stands for nowhere: no data can reach anyone.
+    if (rtl_standard_output_closed())
+        errno = EBADF;
+    else
+        output_descriptor = dup(1);
     if (output_descriptor < 0 || dup2(2, 1) != 1) {
         std::fprintf(stderr, "Output error: %s\n", std::strerror(errno));
         std::exit(20);

@@ -208,16 +208,21 @@ uint32_t read_stream(void *context, uint8_t *bytes, uint32_t count)
     return got;
 }
 
+// The pipe has ended, in a piece too full to take the end marker as well.
+int stream_ended = 0;
+
 // Copies the next piece's share of the pipe, at most D bytes, into the
 // piece; *length is what it held, *last non-zero when the pipe ended inside
-// it. A pipe that ends right after a full piece leaves the end marker to one
-// more piece, without data: every piece stays within the size asked for.
-// 1 on success, 0 on a failure (reported).
+// it and the end marker fits behind its data. A pipe that ends with less
+// room than that left in a piece (right after a full one, or within the
+// marker's 12 bytes of it) leaves the marker to one more piece, without
+// data: every piece stays within the size asked for. 1 on success, 0 on a
+// failure (reported).
 int copy_stream(struct piece_file *piece, uint32_t *length, int *last, uint32_t *checksum)
 {
     struct stream_reader reader = {};
     struct copy_run run = {read_stream, &reader, nullptr, (uint32_t)buffersize, 0, checksum, 1};
-    int copied = copy_summed(piece->sink, fh.chunk_data, &run);
+    int copied = stream_ended ? COPY_SHORT : copy_summed(piece->sink, fh.chunk_data, &run);
     *length = (uint32_t)reader.got;
     if (copied == COPY_SINK_FAILED) {
         report_output_error();
@@ -227,7 +232,8 @@ int copy_stream(struct piece_file *piece, uint32_t *length, int *last, uint32_t 
         report_input_error();
         return 0;
     }
-    *last = copied == COPY_SHORT;
+    stream_ended = copied == COPY_SHORT;
+    *last = stream_ended && *length + (*length & 1) + END_MARKER_LENGTH <= fh.chunk_data;
     return 1;
 }
 
@@ -249,15 +255,17 @@ uint32_t compose_split_header(uint64_t total_size, uint32_t count, uint32_t leng
 
 // Writes one whole piece: *length data bytes of the file, or of a pipe what
 // it holds up to D, answered in *length, with *last set when the pipe ended
-// in it. The last piece of a pipe carries the end marker, and its header,
-// which went out first announcing D bytes, is written again over the first
-// once its data has gone out. 1 on success, 0 on a failure (reported).
+// in it. The last piece of a pipe carries the end marker, and a piece of a
+// pipe that held less than D bytes gets its header, which went out first
+// announcing D bytes, written again over the first once its data has gone
+// out. 1 on success, 0 on a failure (reported).
 int write_piece(uint32_t unit, uint64_t position, uint32_t *length, int *last, uint32_t bits)
 {
     struct piece_file piece;
     if (!open_piece(&piece))
         return 0;
     uint32_t checksum = 0;
+    uint32_t announced = *length;
     int ok = write_header(&piece, fh.total_size, fh.count, *length, position, unit, name_to_store(), bits);
     if (!ok)
         report_output_error();
@@ -269,9 +277,9 @@ int write_piece(uint32_t unit, uint64_t position, uint32_t *length, int *last, u
         report_output_error();
         ok = 0;
     }
-    if (ok && *last) {
+    if (ok && (*last || *length != announced)) {
         uint32_t header = compose_split_header(fh.total_size, fh.count, *length, position, unit, name_to_store(), bits,
-                                               END_MARKER_LENGTH);
+                                               *last ? END_MARKER_LENGTH : 0);
         if (!sink_flush(piece.sink) || pwrite(piece.sink->fd, filebuffer, header, 0) != (ssize_t)header) {
             report_output_error();
             ok = 0;
@@ -290,6 +298,7 @@ int write_piece(uint32_t unit, uint64_t position, uint32_t *length, int *last, u
 int split_stream(void)
 {
     source_attach(&input, 0);
+    stream_ended = 0;
     // A pipe is read in turn; so is a file given as standard input, from
     // wherever it stands.
     input.sequential = 1;
@@ -428,7 +437,8 @@ int doit(void)
         fh.wide = needs_wide_info(fh.total_size);
     }
     int64_t data = (int64_t)chunksize - (fh.wide ? (int64_t)INFO_WIDE_EXTRA : 0);
-    if (data < 1) {
+    // A pipe's last piece must hold the end marker in the room of its data.
+    if (data < 1 + (from_pipe ? (int64_t)END_MARKER_LENGTH : 0)) {
         setup_failure("Chunksize is too small\n");
         return 0;
     }

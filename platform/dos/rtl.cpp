@@ -126,6 +126,10 @@ int rtl_identity(const char *name, dev_t *dev, ino_t *ino)
 
 namespace {
 
+// Standard output was closed when the program started: whatever it prints
+// there is lost, which is a failed write as a full disk is.
+int output_was_closed = 0;
+
 void check_standard_output(void)
 {
     int failed = std::ferror(stdout);
@@ -135,12 +139,17 @@ void check_standard_output(void)
         return;
     // A write that failed before leaves no reason behind: the stream only
     // remembers that it failed.
-    int reason = !closed && errno != 0 ? errno : EIO;
+    int reason = output_was_closed ? EBADF : !closed && errno != 0 ? errno : EIO;
     std::fprintf(stderr, "Output error: %s\n", std::strerror(reason));
     _exit(20);
 }
 
 } // namespace
+
+int rtl_standard_output_closed(void)
+{
+    return output_was_closed;
+}
 
 void rtl_open_standard_streams(void)
 {
@@ -149,9 +158,17 @@ void rtl_open_standard_streams(void)
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
             continue;
         // open takes the lowest free descriptor, which is fd itself, as the
-        // lower ones are open by now.
-        int null = open("/dev/null", O_RDWR);
-        if (null != fd && null >= 0)
-            close(null);
+        // lower ones are open by now. A closed standard output gets a device
+        // that refuses every write, so that a report printed there fails
+        // instead of vanishing; one that prints nothing is not failed.
+        int stand_in = -1;
+        if (fd == 1) {
+            output_was_closed = 1;
+            stand_in = open("/dev/full", O_WRONLY);
+        }
+        if (stand_in < 0)
+            stand_in = open("/dev/null", O_RDWR);
+        if (stand_in != fd && stand_in >= 0)
+            close(stand_in);
     }
 }

@@ -52,10 +52,13 @@ int rtl_stat_written(const char *name, struct stat *st);
 int rtl_identity(const char *name, dev_t *dev, ino_t *ino);
 
 // What the run-time library's start-up does before main: a standard
-// descriptor (0, 1 or 2) that is closed gets /dev/null, so that no file the
-// program opens takes its place and is read or written as the console. And
-// what its exit does: standard output is flushed and closed, and a write to
+// descriptor (0, 1 or 2) that is closed gets /dev/null (standard output
+// /dev/full), so that no file the program opens takes its place and is read
+// or written as the console. And what its exit does: standard output is flushed and closed, and a write to
 // it that failed, then or before (a full disk, a closed pipe), ends the
 // program with status 20 and "Output error: %s\n" on standard error, so a
-// report that never arrived is not a success.
+// report that never arrived is not a success. A standard output that was
+// closed counts as one that refuses every write ("Bad file descriptor").
 void rtl_open_standard_streams(void);
+// Non-zero when standard output was closed as the program started.
+int rtl_standard_output_closed(void);

@@ -119,12 +119,12 @@ TEST(PieceLayout, WideSizesReadBack)
 TEST(PieceLayout, ForeignLongerInfo)
 {
     bytes piece = compose_piece({1000, 1, 0, 0, 0, 0, 0, 0}, "x", "d");
-    for (uint32_t extra : {4u, 12u, 20u}) {
+    for (uint32_t extra : {2u, 4u, 12u, 20u}) {
         bytes longer = piece;
         bytes tail(extra, 0);
-        tail[3] = 1; // a version word of 1, but not followed by both wide fields
-        if (extra == 20)
-            tail[3] = 0; // a full-length tail whose version word is 0
+        if (extra >= 4 && extra < 20)
+            tail[3] = 1; // a version word of 1, but not followed by both wide fields
+        // 2: the version word is cut; 20: a full-length tail whose version word is 0
         longer.insert(longer.begin() + 48, tail.begin(), tail.end());
         putlong(longer.data() + 16, INFO_LENGTH + extra);
         putlong(longer.data() + 4, getlong(longer.data() + 4) + extra);

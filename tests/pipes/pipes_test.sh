@@ -88,13 +88,31 @@ empty_pipe() {
 }
 check "an empty pipe: one piece without data" empty_pipe
 
-# 3 x 1004 bytes at 1100: three full pieces and an empty fourth with the marker.
+# Where a pipe ends in the last piece, at pieces of 1100 bytes (1004 of
+# data): every piece stays within 1100 bytes, the end marker included, so a
+# pipe that ends within the marker's 12 bytes of a piece's end, or at its
+# end, leaves the marker to one more piece without data.
+# rows: bytes, pieces, size of the last piece
 boundary() {
-  head -c 3012 src | "$kerfa" - X 1100 >/dev/null || return 1
-  [ "$(ls X.* | wc -l)" = 4 ] && [ "$(stat -c %s X.004)" = 108 ] || return 1
-  "$mendra" X - | cmp -s - <(head -c 3012 src)
+  local bytes pieces last
+  while read -r bytes pieces last; do
+    rm -f X.*
+    head -c "$bytes" src | "$kerfa" - X 1100 >/dev/null || return 1
+    [ "$(ls X.* | wc -l)" = "$pieces" ] && [ "$(stat -c %s "$(printf 'X.%03d' "$pieces")")" = "$last" ] || return 1
+    [ -z "$(find . -name 'X.*' -size +1100c)" ] || return 1
+    [ "$(walk "$(printf 'X.%03d' "$pieces")" | cut -d' ' -f4,6)" = "1 end" ] || return 1
+    "$mendra" X - | cmp -s - <(head -c "$bytes" src) || return 1
+  done <<'ROWS'
+3012 4 108
+992 1 1100
+993 2 108
+1003 2 108
+2008 3 108
+ROWS
+  # 108 bytes leave no room for data beside the end marker.
+  [ "$(: | "$kerfa" - X 108)" = "Chunksize is too small" ]
 }
-check "a pipe ending at a piece's end" boundary
+check "a pipe ending near or at a piece's end" boundary
 
 stored_names() {
   "$kerfa" --name data.bin - N 1100 <src >/dev/null || return 1
