@@ -32,6 +32,11 @@ bench drivers (wkerfa_bench_driver, wmendra_bench_driver).
   bench/speed.py [--build DIR] [--baseline DIR] [--rounds N] [--size BYTES]
                  [--pieces LIST] [--temperatures hot,cold] [--work DIR]
 
+After the piece sizes, a folder case: the milliseconds each key typed into
+the window programs' name fields takes in a folder of 124 689 files
+(--folder-files, 0 for none), and a split of 1 KiB pieces by wkerfa and
+kerfa over a set already there beside one into an empty folder.
+
 --baseline DIR adds the programs of a second build (kerfa@base, ...), timed
 in the same rounds, for before-and-after figures. The files, about three
 times the input size, go to a fresh directory under --work (/tmp by
@@ -67,9 +72,9 @@ def fail(text):
     sys.exit("speed.py: " + text)
 
 
-def find_programs(build):
+def find_programs(build, places_of=None):
     found = {}
-    for name, places in PLACES.items():
+    for name, places in (places_of or PLACES).items():
         for place in places:
             path = os.path.join(build, place)
             if os.access(path, os.X_OK):
@@ -327,6 +332,8 @@ def main():
     parser.add_argument("--pieces", default="1024,65536,730100,100000000")
     parser.add_argument("--temperatures", default="hot,cold")
     parser.add_argument("--work", default=tempfile.gettempdir())
+    parser.add_argument("--folder-files", type=int, default=124689,
+                        help="names of the folder the keys are typed in (0: no folder case)")
     args = parser.parse_args()
 
     check_peers()
@@ -357,8 +364,81 @@ def main():
             case.remove()
             cases.append(case)
         report(results, cases, temperatures, labels)
+        if args.folder_files > 0:
+            folder_case(os.path.abspath(args.build), work, args.folder_files, args.rounds, programs)
     finally:
         shutil.rmtree(work, ignore_errors=True)
+
+
+# ---- the folder case: keys typed in a large folder, a split over an old set ----
+
+KEYS_PLACES = {
+    "wkerfa": ["bench/keys/wkerfa_keys_driver", "bin/wkerfa_keys_driver"],
+    "wmendra": ["bench/keys/wmendra_keys_driver", "bin/wmendra_keys_driver"],
+}
+
+
+def folder_case(build, work, files, rounds, programs):
+    """Milliseconds per key typed into the window programs' name fields in a
+    folder of `files` names (median and largest key of a name, the check at
+    the pause), and the seconds of a wkerfa split of 1 KiB pieces (Accept to
+    done) and of kerfa into a folder that already holds the same set, beside
+    both into an empty one."""
+    keys = find_programs(build, KEYS_PLACES)
+    big = os.path.join(work, "folder")
+    os.makedirs(big)
+    for i in range(files):
+        open(os.path.join(big, f"f{i:06d}.dat"), "wb").close()
+    make_input(os.path.join(big, "SOURCE.BIN"), 100000)
+    typed = {  # program, field, name
+        "wkerfa input": ("wkerfa", 0, "SOURCE.BIN"),
+        "wkerfa base": ("wkerfa", 3, "PIECE"),
+        "wkerfa pattern": ("wkerfa", 0, "f*.*"),
+        "wmendra input": ("wmendra", 0, "f000001.dat"),
+        "wmendra output": ("wmendra", 2, "JOINED.BIN"),
+    }
+    key_results = {label: [] for label in typed}
+    for _ in range(rounds):
+        for label, (program, field, name) in typed.items():
+            _, _, out = run_once([keys[program], big, str(field), name], big)
+            key_results[label].append([float(x) for x in out.split()])
+    shutil.rmtree(big)
+
+    # The split over an old set: the set kerfa and wkerfa cut before stays.
+    full = os.path.join(work, "full")
+    os.makedirs(full)
+    source = os.path.join(full, "SOURCE.BIN")
+    make_input(source, SMALL_INPUT)
+    wkerfa, kerfa = programs["wkerfa"][0][1], programs["kerfa"][0][1]
+    split_results = {"wkerfa accept empty": [], "wkerfa accept full": [], "kerfa empty": [], "kerfa full": []}
+    for _ in range(rounds):
+        for over in ("empty", "full"):
+            if over == "empty":
+                clear(full, keep=("SOURCE.BIN",))
+            os.sync()
+            _, _, out = run_once([wkerfa, full, "SOURCE.BIN", "PIECE", "1024"], full)
+            split_results[f"wkerfa accept {over}"].append(float(out.split()[-1]))
+            if over == "empty":
+                clear(full, keep=("SOURCE.BIN", *(e.name for e in os.scandir(full) if e.name.startswith("PIECE."))))
+            os.sync()
+            seconds, _, _ = run_once([kerfa, source, "part", "1024"], full)
+            split_results[f"kerfa {over}"].append(seconds)
+    pieces = len([e for e in os.scandir(full) if e.name.startswith("PIECE.")])
+    shutil.rmtree(full)
+
+    print(f"\n## Keys in a folder of {files} files, milliseconds, median [min-max] of {rounds} rounds\n")
+    print("| typed | start | median key | largest key | check at the pause |")
+    print("|---|---|---|---|---|")
+    for label, runs in key_results.items():
+        cells = [spread([r[i] for r in runs], 1) for i in range(4)]
+        print(f"| {label} ({typed[label][2]}) | " + " | ".join(cells) + " |")
+    print(f"\n## A split of {pieces} pieces of 1 KiB into an empty folder and over the same set, seconds\n")
+    print("| program | empty | full | full / empty |")
+    print("|---|---|---|---|")
+    for program in ("wkerfa accept", "kerfa"):
+        empty, full_s = split_results[f"{program} empty"], split_results[f"{program} full"]
+        ratio = [f / e for f, e in zip(full_s, empty) if e > 0]
+        print(f"| {program} | {spread(empty, 2)} | {spread(full_s, 2)} | {spread(ratio, 2)} |")
 
 
 if __name__ == "__main__":

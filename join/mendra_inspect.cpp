@@ -140,6 +140,24 @@ const char *fit_of(const struct listed_piece *piece)
     return piece->problem ? piece->problem : "fits";
 }
 
+
+// A set written from a pipe did not know its size: its pieces store 0, which
+// says "not given", not "empty".
+int size_stored(const struct set_listing *listing)
+{
+    return listing->total_size != 0 || listing->piece_count != 0;
+}
+
+// The data bytes that the headers of the pieces found announce.
+uint64_t bytes_listed(const struct set_listing *listing)
+{
+    uint64_t bytes = 0;
+    for (uint32_t i = 0; i < listing->piece_total; i++)
+        if (listing->pieces[i].header_read)
+            bytes += listing->pieces[i].data_bytes;
+    return bytes;
+}
+
 void print_list(const struct set_listing *listing)
 {
     std::printf("%-6s %-24s %12s %14s  %s\n", "Piece", "File", "Data bytes", "Data position", "Header");
@@ -173,7 +191,13 @@ void print_list(const struct set_listing *listing)
                 i += (uint32_t)length;
             }
         }
-        std::printf("\nTotal size: %llu bytes\n", (unsigned long long)listing->total_size);
+        if (listing->stored_name_length == 0)
+            std::printf("(none)");
+        if (size_stored(listing))
+            std::printf("\nTotal size: %llu bytes\n", (unsigned long long)listing->total_size);
+        else
+            std::printf("\nTotal size: not stored; the pieces found hold %llu bytes\n",
+                        (unsigned long long)bytes_listed(listing));
         if (listing->piece_count)
             std::printf("Pieces: %lu%s\n", (unsigned long)listing->piece_count,
                         listing->end_found ? ", ended before that by an end marker" : "");
@@ -228,7 +252,8 @@ void json_list(struct json_writer *json, const struct set_listing *listing, int 
         iso_time(listing->secs, stamp, sizeof stamp);
         json_bytes(json, "stored_name", listing->stored_name, listing->stored_name_length);
         json_hex(json, "stored_name_hex", listing->stored_name, listing->stored_name_length);
-        json_number(json, "total_size", listing->total_size);
+        json_count_or_null(json, "total_size", size_stored(listing), listing->total_size);
+        json_number(json, "listed_bytes", bytes_listed(listing));
         json_count_or_null(json, "piece_count", listing->piece_count != 0, listing->piece_count);
         json_bool(json, "open_ended", listing->piece_count == 0);
         json_bool(json, "end_found", listing->piece_count != 0 || listing->end_found);

@@ -46,6 +46,7 @@ int64_t FindFileSize(const char *name)
 // is one write and a large one goes out in whole blocks of the sink.
 struct piece_file {
     struct byte_sink *sink;
+    int64_t old_size; // of the file the piece replaces, 0 for a new one
 };
 
 namespace {
@@ -147,8 +148,11 @@ uint32_t read_input(void *context, uint8_t *bytes, uint32_t count)
 
 // Opens outname for writing without truncating it, so that a name that is the
 // input itself, under any name or link, is found by the file it opened and
-// refused before a byte of it is lost; any other file is then emptied. 1 on
-// success, 0 on a failure (reported).
+// refused before a byte of it is lost. Any other file is written over in
+// place and cut to the piece's length at its end (close_piece): a set written
+// again over itself then frees and takes no blocks, where emptying each old
+// piece first made the file system do both for every piece. 1 on success, 0
+// on a failure (reported).
 int open_piece(struct piece_file *piece)
 {
     int fd = rtl_open(outname, O_WRONLY | O_CREAT, 0666);
@@ -157,10 +161,11 @@ int open_piece(struct piece_file *piece)
                          : fstat(fd, &status) == 0 && status.st_dev == split_st.st_dev && status.st_ino == split_st.st_ino;
     if (refused) {
         split_ui->report("Output file \"%s\" is the input file; it is not overwritten.\n", outname);
-    } else if (fd < 0 || (S_ISREG(status.st_mode) && status.st_size > 0 && ftruncate(fd, 0) != 0)) {
+    } else if (fd < 0) {
         split_ui->report("Output file \"%s\" could not be opened\n", outname);
     } else {
         piece->sink = &pieces;
+        piece->old_size = S_ISREG(status.st_mode) ? (int64_t)status.st_size : 0;
         sink_attach(&pieces, fd, 1);
         return 1;
     }
@@ -192,6 +197,23 @@ int copy_data(struct piece_file *piece, uint64_t position, uint32_t length, uint
         report_output_error();
         return 0;
     }
+}
+
+// Ends a piece: what it holds is exactly what was written to it, whatever
+// the file of that name held before. 0 when that failed (errno).
+int close_piece(struct piece_file *piece)
+{
+    int cut = 1;
+    if (piece->old_size > 0) {
+        cut = sink_flush(piece->sink);
+        if (cut && (int64_t)piece->sink->written < piece->old_size)
+            cut = ftruncate(piece->sink->fd, (off_t)piece->sink->written) == 0;
+    }
+    int err = errno;
+    int closed = sink_detach(piece->sink);
+    if (!cut)
+        errno = err;
+    return cut && closed;
 }
 
 // How the copy loop reads a pipe: in turn, to its end.
@@ -285,7 +307,7 @@ int write_piece(uint32_t unit, uint64_t position, uint32_t *length, int *last, u
             ok = 0;
         }
     }
-    if (!sink_detach(piece.sink) && ok) {
+    if (!close_piece(&piece) && ok) {
         report_output_error();
         ok = 0;
     }

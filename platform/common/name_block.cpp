@@ -61,8 +61,11 @@ void NameBlock::sort(int (*compare)(const char *, const char *))
     // The text holds the names in the order they came, so their offsets
     // break ties as a stable sort would, without its buffer.
     const char *text = text_.c_str();
-    std::sort(starts_.begin(), starts_.end(), [text, compare](uint32_t a, uint32_t b) {
+    auto before = [text, compare](uint32_t a, uint32_t b) {
         int order = compare(text + a, text + b);
         return order != 0 ? order < 0 : a < b;
-    });
+    };
+    // A listing comes in order already: one pass sees it.
+    if (!std::is_sorted(starts_.begin(), starts_.end(), before))
+        std::sort(starts_.begin(), starts_.end(), before);
 }

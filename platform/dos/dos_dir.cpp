@@ -3,11 +3,16 @@
 // subdirectories and drives that a list box adds.
 #include "platform/dos/dos_dir.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <string>
+#include <string_view>
+#include <strings.h>
 #include <sys/stat.h>
+#include <vector>
 
 #include "platform/dos/drives.h"
 
@@ -22,7 +27,7 @@ constexpr unsigned ddl_exclusive = 0x8000;
 
 // One part (name or extension) against its pattern: '?' takes one character
 // (or none at the end, as FCB matching pads with blanks), '*' the rest.
-bool match_part(const std::string &pattern, const std::string &part)
+bool match_part(std::string_view pattern, std::string_view part)
 {
     size_t i = 0;
     for (; i < pattern.size(); i++) {
@@ -40,15 +45,92 @@ bool match_part(const std::string &pattern, const std::string &part)
     return i >= part.size();
 }
 
-void split_name(const std::string &name, std::string *base, std::string *ext)
+// The names and types of a directory as last read, kept while its inode and
+// modification time stay: every key typed into a name field lists the
+// folder again, and a folder of a hundred thousand names is read once.
+struct dir_listing {
+    std::string host;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    struct timespec mtime = {};
+    NameBlock names;                  // in the order a sorted list box shows them
+    std::vector<unsigned char> types; // d_type of each name
+    std::vector<uint32_t> places;     // the names that may be directories
+};
+// Both panes' folders, and one more.
+dir_listing listings[3];
+size_t next_listing = 0;
+
+// The listing of host as it is now (st its status), if one was read.
+const struct dir_listing *kept_listing(const std::string &host, const struct stat &st)
+{
+    for (const dir_listing &l : listings)
+        if (l.host == host && l.dev == st.st_dev && l.ino == st.st_ino && l.mtime.tv_sec == st.st_mtim.tv_sec &&
+            l.mtime.tv_nsec == st.st_mtim.tv_nsec)
+            return &l;
+    return nullptr;
+}
+
+const struct dir_listing *current_listing(const std::string &host)
+{
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return nullptr;
+    if (const dir_listing *kept = kept_listing(host, st))
+        return kept;
+    DIR *d = opendir(host.c_str());
+    if (!d)
+        return nullptr;
+    dir_listing *slot = &listings[next_listing];
+    for (dir_listing &l : listings)
+        if (l.host == host)
+            slot = &l;
+    if (slot == &listings[next_listing])
+        next_listing = (next_listing + 1) % (sizeof listings / sizeof listings[0]);
+    *slot = dir_listing();
+    slot->host = host;
+    slot->dev = st.st_dev;
+    slot->ino = st.st_ino;
+    slot->mtime = st.st_mtim;
+    NameBlock read;
+    std::vector<unsigned char> read_types;
+    while (dirent *e = readdir(d))
+        if (read.push_back(e->d_name) != NameBlock::npos)
+            read_types.push_back(e->d_type);
+    closedir(d);
+    // Sorted once here, the entries of every listing come out in the list
+    // box's order, which then only has to see that they are.
+    std::vector<uint32_t> order(read.size());
+    for (uint32_t i = 0; i < order.size(); i++)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&read](uint32_t a, uint32_t b) {
+        int c = strcasecmp(read.c_str(a), read.c_str(b));
+        return c != 0 ? c < 0 : a < b;
+    });
+    size_t bytes = 0;
+    for (size_t i = 0; i < read.size(); i++)
+        bytes += read[i].size() + 1;
+    slot->names.reserve(read.size(), bytes);
+    slot->types.reserve(read.size());
+    for (uint32_t i : order) {
+        unsigned char type = read_types[i];
+        if (type == DT_DIR || type == DT_UNKNOWN || type == DT_LNK)
+            slot->places.push_back((uint32_t)slot->names.size());
+        slot->names.push_back(read[i]);
+        slot->types.push_back(type);
+    }
+    return slot;
+}
+
+// A name's base and extension, split at its last '.' (none for "..", or a
+// name whose only '.' leads it); no copies, as every name of a folder is
+// matched at every key typed.
+void split_name(std::string_view name, std::string_view *base, std::string_view *ext)
 {
     size_t dot = name.rfind('.');
-    if (name == "..") {
+    if (name == ".." || dot == std::string_view::npos || dot == 0) {
         *base = name;
-        ext->clear();
-    } else if (dot == std::string::npos || dot == 0) {
-        *base = name;
-        ext->clear();
+        *ext = std::string_view();
     } else {
         *base = name.substr(0, dot);
         *ext = name.substr(dot + 1);
@@ -59,17 +141,21 @@ void split_name(const std::string &name, std::string *base, std::string *ext)
 
 int dos_match(const char *pattern, const char *name)
 {
-    std::string pb, pe, nb, ne;
-    std::string pat = pattern;
+    std::string_view pat = pattern, pb = pat, pe;
     size_t dot = pat.rfind('.');
-    if (dot == std::string::npos) {
-        pb = pat;
-    } else {
+    if (dot != std::string_view::npos) {
         pb = pat.substr(0, dot);
         pe = pat.substr(dot + 1);
     }
+    std::string_view nb, ne;
     split_name(name, &nb, &ne);
     return match_part(pb, nb) && match_part(pe, ne);
+}
+
+const NameBlock *dos_dir_names(const std::string &host, const struct stat &st)
+{
+    const dir_listing *kept = kept_listing(host, st);
+    return kept ? &kept->names : nullptr;
 }
 
 int dos_dir_list(const char *pattern, unsigned attributes, NameBlock &entries)
@@ -85,22 +171,32 @@ int dos_dir_list(const char *pattern, unsigned attributes, NameBlock &entries)
     if (!dos_place(dir_part.empty() ? "." : dir_part.c_str(), &place))
         return -1;
     std::string host = dos_host(place);
-    DIR *d = opendir(host.c_str());
-    if (!d)
+    const struct dir_listing *listing = current_listing(host);
+    if (!listing)
         return -1;
-    // A first pass sizes the listing, so its one block is taken once and
-    // never doubles: a folder of 70 000 pieces would otherwise hold its
-    // names twice while the block moves.
-    size_t names = 26, bytes = 26 * 5;
-    while (dirent *e = readdir(d)) {
-        names++;
-        bytes += std::strlen(e->d_name) + 2;
-    }
-    rewinddir(d);
-    entries.reserve(names, bytes);
+    // Only directories wanted: only the names that may be one are looked at.
+    bool places_only = (attributes & ddl_exclusive) && !(attributes & (ddl_readonly | ddl_hidden | ddl_archive | 0x0004));
+    std::vector<uint32_t> matched;
+    size_t bytes = 26 * 5;
+    auto consider = [&](uint32_t i) {
+        if (dos_match(file_part.c_str(), listing->names.c_str(i))) {
+            matched.push_back(i);
+            bytes += listing->names[i].size() + 3;
+        }
+    };
+    if (places_only)
+        for (uint32_t i : listing->places)
+            consider(i);
+    else
+        for (uint32_t i = 0; i < listing->names.size(); i++)
+            consider(i);
+    // Sized once, so the entries' block never doubles: a folder of 70 000
+    // pieces would otherwise hold its names twice while the block moves.
+    entries.reserve(matched.size() + 26, bytes);
     int added = 0;
-    while (dirent *e = readdir(d)) {
-        std::string name = e->d_name;
+    for (uint32_t i : matched) {
+        std::string_view name = listing->names[i];
+        unsigned char type = listing->types[i];
         if (name == ".")
             continue;
         if (name == ".." && place.parts.empty())
@@ -108,23 +204,22 @@ int dos_dir_list(const char *pattern, unsigned attributes, NameBlock &entries)
         bool hidden = name[0] == '.' && name != "..";
         if (hidden && !(attributes & ddl_hidden))
             continue;
-        if (!dos_match(file_part.c_str(), name.c_str()))
-            continue;
         // The entry's type comes with it on most file systems; the status is
         // read only where the type is unknown or a link, or where the
         // read-only attribute decides, so a fill of a folder of thousands of
         // pieces costs one pass over its names.
         bool need_mode = (attributes & ddl_exclusive) && (attributes & ddl_readonly);
         struct stat st = {};
-        if (need_mode || e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
-            std::string path = host == "/" ? "/" + name : host + "/" + name;
+        if (need_mode || type == DT_UNKNOWN || type == DT_LNK) {
+            std::string path = host == "/" ? "/" : host + "/";
+            path += name;
             if (stat(path.c_str(), &st) != 0)
                 continue;
         } else {
-            st.st_mode = e->d_type == DT_DIR ? S_IFDIR : e->d_type == DT_REG ? S_IFREG | S_IWUSR : 0;
+            st.st_mode = type == DT_DIR ? S_IFDIR : type == DT_REG ? S_IFREG | S_IWUSR : 0;
         }
         if (S_ISDIR(st.st_mode)) {
-            if ((attributes & ddl_directory) && entries.push_back("[" + name + "]") != NameBlock::npos)
+            if ((attributes & ddl_directory) && entries.push_back("[" + std::string(name) + "]") != NameBlock::npos)
                 added++;
             continue;
         }
@@ -136,7 +231,6 @@ int dos_dir_list(const char *pattern, unsigned attributes, NameBlock &entries)
         if (take && entries.push_back(name) != NameBlock::npos)
             added++;
     }
-    closedir(d);
     if (attributes & ddl_drives) {
         for (int n = 1; n <= 26; n++) {
             const char drive[] = {'[', '-', (char)('a' + n - 1), '-', ']', '\0'};

@@ -6,6 +6,9 @@
 // archive bit; there are no system files.
 #pragma once
 
+#include <string>
+#include <sys/stat.h>
+
 #include "platform/common/name_block.h"
 
 // DOS wildcard matching, without regard to case: '*' and '?' in the name
@@ -25,3 +28,9 @@ int dos_match(const char *pattern, const char *name);
 // entries added, or -1 when the pattern's directory does not exist. The
 // block is sized once for the whole directory before it fills.
 int dos_dir_list(const char *pattern, unsigned attributes, NameBlock &entries);
+
+// The names of a host directory as the last listing read them, while the
+// directory is as it was then (st: its status now); null when no listing
+// of it is kept. The name index takes them instead of reading the folder
+// again.
+const NameBlock *dos_dir_names(const std::string &host, const struct stat &st);

@@ -32,10 +32,10 @@ std::string host_name_in(const std::string &dir, const std::string &name)
 
 int dos_place(const char *path, DosPlace *place)
 {
-    return dos_place_as(path, place, 0);
+    return dos_place_as(path, place, DOS_LOOK_UP);
 }
 
-int dos_place_as(const char *path, DosPlace *place, int last_as_written)
+int dos_place_as(const char *path, DosPlace *place, int as_written)
 {
     const char *p = path;
     int drive;
@@ -73,7 +73,8 @@ int dos_place_as(const char *path, DosPlace *place, int last_as_written)
             host = dos_host(*place);
             continue;
         }
-        std::string real = last_as_written && !*end ? name : host_name_in(host, name);
+        bool keep = as_written == DOS_ALL_AS_WRITTEN || (as_written == DOS_LAST_AS_WRITTEN && !*end);
+        std::string real = keep ? name : host_name_in(host, name);
         place->parts.push_back(real);
         host = dos_host(*place);
     }
@@ -100,7 +101,15 @@ std::string dos_to_host(const char *dos_path)
 std::string dos_to_host_written(const char *dos_path)
 {
     DosPlace place;
-    if (!dos_place_as(dos_path, &place, 1))
+    if (!dos_place_as(dos_path, &place, DOS_LAST_AS_WRITTEN))
+        return std::string();
+    return dos_host(place);
+}
+
+std::string dos_to_host_plain(const char *dos_path)
+{
+    DosPlace place;
+    if (!dos_place_as(dos_path, &place, DOS_ALL_AS_WRITTEN))
         return std::string();
     return dos_host(place);
 }
@@ -124,4 +133,4 @@ int dos_names_have_case(void)
     return 1;
 }
 
-const struct rtl_names dos_names = {dos_to_host, dos_to_host_written, name_cache_created};
+const struct rtl_names dos_names = {dos_to_host, dos_to_host_written, dos_to_host_plain, name_cache_created};

@@ -13,6 +13,8 @@ std::string dos_to_host(const char *dos_path);
 // The same for a file about to be written (or removed): its directories found
 // as dos_to_host finds them, its last name taken as written.
 std::string dos_to_host_written(const char *dos_path);
+// The same with every name as written: no look-up at all.
+std::string dos_to_host_plain(const char *dos_path);
 
 // The run-time file services' way to DOS names (rtl_dos_paths): this mapping,
 // and the name index told of each file they create.

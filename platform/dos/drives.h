@@ -30,7 +30,8 @@ DosDrive *dos_drive(int drive);
 // match nothing, or several names, are kept as written. 0 when the drive is
 // not in the table.
 int dos_place(const char *path, DosPlace *place);
-// The same, the last name kept as written when last_as_written is set.
-int dos_place_as(const char *path, DosPlace *place, int last_as_written);
+// The same, with names kept as written instead of looked up.
+enum { DOS_LOOK_UP, DOS_LAST_AS_WRITTEN, DOS_ALL_AS_WRITTEN };
+int dos_place_as(const char *path, DosPlace *place, int as_written);
 // The host path of a place.
 std::string dos_host(const DosPlace &place);

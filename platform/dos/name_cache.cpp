@@ -9,6 +9,8 @@
 // tag) is marked, and a look-up of it reads the directory to count.
 #include "platform/dos/name_cache.h"
 
+#include "platform/dos/dos_dir.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -196,14 +198,21 @@ directory_index *current_index(const std::string &dir)
     if (found != indexes.end() && same_state(found->second, st))
         return &found->second;
 
-    DIR *d = opendir(dir.c_str());
-    if (!d)
+    // A folder a pane lists is read once: the index takes the listing's names.
+    const NameBlock *listed = dos_dir_names(dir, st);
+    DIR *d = listed ? nullptr : opendir(dir.c_str());
+    if (!listed && !d)
         return nullptr;
     if (found == indexes.end() && indexes.size() >= MOST_DIRECTORIES)
         indexes.clear();
     directory_index &index = indexes[dir];
     index = directory_index();
     take_state(index, st);
+    if (listed) {
+        for (size_t i = 0; i < listed->size(); i++)
+            add_name(index, listed->c_str(i));
+        return &index;
+    }
     while (dirent *e = readdir(d))
         add_name(index, e->d_name);
     closedir(d);

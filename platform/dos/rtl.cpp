@@ -17,11 +17,17 @@ const struct rtl_names *rtl_dos_paths = nullptr;
 
 namespace {
 
-// The host path for a name, or an empty string, with errno ENOENT, when a
-// DOS name maps to nothing. A name to be written keeps its last part as
-// written: a new file is made as it was named, never over a file of another
-// spelling.
-std::string host_name(const char *name, int written = 0)
+// Runs call on a name's host path, whose failure answer is failed. A DOS
+// name is tried first with every part as written, which costs no look-up
+// (the common case: the panes hold the host's spellings), and only when that
+// names nothing on the path the DOS layer finds, each part in the folder's
+// own spelling; a name to be written keeps its last part as written either
+// way, so a new file is made as it was named, never over a file of another
+// spelling. A DOS name that maps to nothing fails with ENOENT.
+// The host path of a name with every part found as the DOS layer finds it,
+// a name to be written keeping its last part as written; an empty string,
+// with errno ENOENT, for a DOS name that maps to nothing.
+std::string host_name(const char *name, int written)
 {
     if (!rtl_dos_paths)
         return name;
@@ -31,61 +37,71 @@ std::string host_name(const char *name, int written = 0)
     return host;
 }
 
+template <typename Result, typename Call> Result on_host(const char *name, int written, Result failed, Call call)
+{
+    if (!rtl_dos_paths)
+        return call(std::string(name));
+    std::string plain = rtl_dos_paths->to_host_plain(name);
+    if (plain.empty()) {
+        errno = ENOENT;
+        return failed;
+    }
+    Result result = call(plain);
+    if (result != failed || (errno != ENOENT && errno != ENOTDIR))
+        return result;
+    int err = errno;
+    std::string found = host_name(name, written);
+    if (found.empty() || found == plain) {
+        errno = err;
+        return failed;
+    }
+    return call(found);
+}
+
 } // namespace
 
 int rtl_stat(const char *name, struct stat *st)
 {
-    std::string host = host_name(name);
-    if (host.empty())
-        return -1;
-    return stat(host.c_str(), st);
+    return on_host(name, 0, -1, [st](const std::string &host) { return stat(host.c_str(), st); });
 }
 
 FILE *rtl_fopen(const char *name, const char *mode)
 {
-    std::string host = host_name(name, mode[0] != 'r');
-    if (host.empty())
-        return nullptr;
-    FILE *stream = std::fopen(host.c_str(), mode);
-    if (stream && rtl_dos_paths && mode[0] != 'r')
-        rtl_dos_paths->created(host);
-    return stream;
+    int writing = mode[0] != 'r';
+    return on_host(name, writing, (FILE *)nullptr, [mode, writing](const std::string &host) {
+        FILE *stream = std::fopen(host.c_str(), mode);
+        if (stream && rtl_dos_paths && writing)
+            rtl_dos_paths->created(host);
+        return stream;
+    });
 }
 
 int rtl_open(const char *name, int flags, mode_t mode)
 {
-    std::string host = host_name(name, (flags & O_CREAT) != 0);
-    if (host.empty())
-        return -1;
-    int fd = open(host.c_str(), flags | O_CLOEXEC, mode);
-    if (fd >= 0 && rtl_dos_paths && (flags & O_CREAT))
-        rtl_dos_paths->created(host);
-    return fd;
+    int creating = (flags & O_CREAT) != 0;
+    return on_host(name, creating, -1, [flags, mode, creating](const std::string &host) {
+        int fd = open(host.c_str(), flags | O_CLOEXEC, mode);
+        if (fd >= 0 && rtl_dos_paths && creating)
+            rtl_dos_paths->created(host);
+        return fd;
+    });
 }
 
 int rtl_chmod(const char *name, mode_t mode)
 {
-    std::string host = host_name(name);
-    if (host.empty())
-        return -1;
-    return chmod(host.c_str(), mode);
+    return on_host(name, 0, -1, [mode](const std::string &host) { return chmod(host.c_str(), mode); });
 }
 
 int rtl_utimens(const char *name, const struct timespec times[2])
 {
-    std::string host = host_name(name);
-    if (host.empty())
-        return -1;
-    return utimensat(AT_FDCWD, host.c_str(), times, 0);
+    return on_host(name, 0, -1,
+                   [times](const std::string &host) { return utimensat(AT_FDCWD, host.c_str(), times, 0); });
 }
 
 int rtl_remove(const char *name)
 {
-    std::string host = host_name(name, 1);
-    if (host.empty())
-        return -1;
     // Files only: the C library's remove would take an empty directory too.
-    return unlink(host.c_str());
+    return on_host(name, 1, -1, [](const std::string &host) { return unlink(host.c_str()); });
 }
 
 int rtl_rename(const char *from, const char *to)
@@ -108,10 +124,7 @@ std::string rtl_host_written(const char *name)
 
 int rtl_stat_written(const char *name, struct stat *st)
 {
-    std::string host = host_name(name, 1);
-    if (host.empty())
-        return -1;
-    return stat(host.c_str(), st);
+    return on_host(name, 1, -1, [st](const std::string &host) { return stat(host.c_str(), st); });
 }
 
 int rtl_identity(const char *name, dev_t *dev, ino_t *ino)

@@ -18,6 +18,8 @@ struct rtl_names {
     std::string (*to_host)(const char *name);
     // The same for a file to be written or removed: its last part as written.
     std::string (*to_host_written)(const char *name);
+    // With every part as written: no look-up, tried first.
+    std::string (*to_host_plain)(const char *name);
     // The process has just created the host file path.
     void (*created)(const std::string &path);
 };

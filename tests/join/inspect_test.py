@@ -196,6 +196,9 @@ class TestSets(Scratch):
 
         listed = json.loads(self.mendra("--list", "--json", "o").stdout)
         self.assertEqual(listed["set"]["piece_count"], None)
+        # A pipe's set stores no size: "not given", never an empty file.
+        self.assertEqual((listed["set"]["total_size"], listed["set"]["listed_bytes"]), (None, len(data)))
+        self.assertIn(b"Total size: not stored; the pieces found hold %d bytes" % len(data), self.mendra("--list", "o").stdout)
         self.assertTrue(listed["set"]["open_ended"] and listed["set"]["end_found"])
         self.assertEqual([p["end_marker"] for p in listed["pieces"]], [False, False, True])
 

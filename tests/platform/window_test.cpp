@@ -207,7 +207,9 @@ TEST_F(WindowTest, FocusMovesWithClicks)
     driver_click(b);
     EXPECT_EQ(driver_focus(), b);
     EXPECT_EQ(GetKeyState(VK_SHIFT), 0);
-    // The desktop taking the keyboard focus away leaves the program's own.
+    // The desktop taking the keyboard focus away leaves the program's own
+    // focus where it was, but the window is no longer the active one;
+    // coming back, the keys are as the display says they are held.
     display::Headless *h = nullptr;
     ASSERT_TRUE(system_headless(&h));
     display::Event away;
@@ -216,7 +218,23 @@ TEST_F(WindowTest, FocusMovesWithClicks)
     h->inject(away);
     driver_pump();
     EXPECT_EQ(GetFocus(), b);
+    EXPECT_EQ(GetActiveWindow(), 0);
+    display::Event back = away;
+    back.type = display::EventType::focus_in;
+    back.modifiers = display::mod_control;
+    h->inject(back);
+    driver_pump();
     EXPECT_EQ(GetActiveWindow(), driver_main_window(task));
+    EXPECT_EQ(GetFocus(), b);
+    EXPECT_LT(GetKeyState(VK_CONTROL), 0);
+    EXPECT_GE(GetKeyState(VK_MENU), 0);
+    back.type = display::EventType::focus_out;
+    h->inject(back);
+    back.type = display::EventType::focus_in;
+    back.modifiers = 0;
+    h->inject(back);
+    driver_pump();
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0);
 }
 
 TEST_F(WindowTest, LocalHeapIsTheRunningInstances)

@@ -87,6 +87,8 @@ run_over() { # program first-file
   [ -n "$(visible "$1 File Message")" ] && return 0
   [ -e "$2" ] && [ "$(visible "$1 File" | wc -l)" -eq 1 ]
 }
+box_open() { [ -n "$(visible "$1 File Message")" ]; }
+box_closed() { ! box_open "$1"; }
 wait_run() { wait_until "the end of the run making $2" run_over "$1" "$2"; no_box "$1" "making $2"; }
 
 start_wkerfa() {
@@ -189,7 +191,13 @@ run)
   retype "$wk" "${chunk_field[@]}" '1048576'
   retype "$wk" "${out_field[@]}" 'E'
   xdotool key --delay 0 Return Escape
-  wait_run Kerfa "$out/E.001"
+  # The stopped split says the set is incomplete; Return closes the box.
+  wait_until "the stopped split's message" box_open Kerfa
+  stopped="$(visible 'Kerfa File Message' | head -n 1)"
+  snap root "$artefacts/names_stopped.png"
+  xdotool windowfocus --sync "$stopped" key Return
+  wait_until "the stopped split's message to close" box_closed Kerfa
+  [ -f "$out/E.001" ] || fail "the run did not start"
   [ ! -f "$out/E.060" ] || fail "Escape did not cancel the run"
 
   # One wheel notch over the 200 files: three rows down, twice.

@@ -117,7 +117,9 @@ void join_file(const char *piece, const char *destination)
         return;
     std::snprintf(output_path, sizeof output_path, "%s", destination);
     outputname = output_path;
-    join_run(&window_ui, base);
+    int status = join_run(&window_ui, base);
     outputname = nullptr;
     free_buffers();
+    if (status != JOIN_FAILED && !cancelled && !quit_requested)
+        report_done(out_name, "File joined");
 }

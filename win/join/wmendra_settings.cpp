@@ -41,6 +41,7 @@ const struct shell_settings program_settings = {
     "*.001",
     "*.*",
     "Joining the file",
+    "Stop the join?",
     4,
     5,
     join_file,

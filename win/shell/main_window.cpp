@@ -105,13 +105,18 @@ void on_create(HWND hwnd)
     select_field(controls[focus_id]);
 }
 
-// A quit while the work runs is held for the end of the work: the work's
-// files are open, and its state lives in this handler's frame.
+// A quit while the work runs asks first, and is then held for the end of the
+// work: the work's files are open, and its state lives in this handler's
+// frame. The question belongs to the main window whether or not it has the
+// focus: the window manager's close comes without it.
 void quit(HWND hwnd, int destroy)
 {
-    if (busy)
-        end_program(0);
-    else if (destroy)
+    if (busy) {
+        if (!quit_requested &&
+            MessageBox(main_window, program_settings.stop_question, program_settings.caption,
+                       MB_YESNO | MB_ICONQUESTION) == IDYES)
+            end_program(0);
+    } else if (destroy)
         DestroyWindow(hwnd);
     else
         PostQuitMessage(0);

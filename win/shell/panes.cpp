@@ -6,6 +6,7 @@
 // PATH_MAX. A directory deeper than that is never entered and a name longer
 // than that never taken: the pane stays as it was, and the user is told,
 // rather than the pane show or use a cut path.
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -347,4 +348,17 @@ void check_now(void)
         held_long_name[0] = '\0';
     }
     update_file_info();
+}
+
+void report_done(const char *pattern, const char *format, ...)
+{
+    struct pane_view pane = view_of(OUTPUT_PANE);
+    change_dir(pane.dir);
+    fill_list(pane.list, pattern);
+    char line[MESSAGE_ROOM];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    SetWindowText(pane.dir_text, line);
 }

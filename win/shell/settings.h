@@ -47,6 +47,9 @@ struct shell_settings {
     const char *in_pattern;     // default pattern of the input pane
     const char *out_pattern;    // default pattern of the output pane
     const char *progress_text;
+    // Asked when the window is closed (or the program quit) while the work
+    // runs: Yes stops it and ends the program, No goes on.
+    const char *stop_question;
     int16_t progress_accept_id;
     int16_t progress_cancel_id;
     // The work behind Accept, given the composed paths; its result is not used.

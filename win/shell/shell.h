@@ -158,6 +158,10 @@ void start_panes(void);
 // panes move to its folder and its name goes into the input name field, so
 // the file is chosen as if typed. A folder enters it with no name.
 void open_with(const char *host_file);
+// After work that ended cleanly: the output pane's list is read again with
+// pattern, so the new files show, and a line (printf-style, one short line)
+// stands in the output directory text's place until the pane is next used.
+void report_done(const char *pattern, const char *format, ...);
 // Recomputes file_info through the program's routine and repaints its area.
 void update_file_info(void);
 // Typing in a name field asks for the check of the chosen file (and the

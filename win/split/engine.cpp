@@ -33,15 +33,31 @@ int user_pause(int32_t number, const char *name)
 
 // Both bars scaled: a split may have more pieces, and a piece more blocks,
 // than the progress window's 16 bits count.
+// The pieces of the base the output pane names: BASE.*.
+const char *pieces_pattern(void)
+{
+    static char pattern[NAME_ROOM + 2];
+    std::snprintf(pattern, sizeof pattern, "%s", out_name);
+    strip_extension(pattern);
+    std::strcat(pattern, ".*");
+    return pattern;
+}
+
+// How far a split came: pieces closed, and whether the last was cut short.
+uint32_t pieces_closed;
+int cut_short;
+
 int before_block(uint32_t n, uint32_t blocks)
 {
     send_progress(PROGRESS_PIECE, n, blocks);
     flush_messages();
+    cut_short = cancelled;
     return cancelled;
 }
 
 int after_piece(uint32_t unit, uint32_t count, uint32_t blocks)
 {
+    pieces_closed = unit + 1;
     send_progress(PROGRESS_PIECE, 0, blocks);
     send_progress(PROGRESS_TOTAL, unit + 1, count);
     flush_messages();
@@ -92,10 +108,19 @@ int doit(const char *input_path, const char *output_base, int32_t chunk_size)
     }
     chunksize = (int32_t)data;
     cancelled = 0;
+    pieces_closed = 0;
+    cut_short = 0;
     use_local_heap();
     split_ui = &window_ui;
     if (!recovery_possible())
         return 0;
     // A cancelled split leaves an incomplete set: no recovery files for it.
-    return doit() && (cancelled || write_split_recovery());
+    int result = doit() && (cancelled || write_split_recovery());
+    // A set that is not whole is never left without a word.
+    if (result && pieces_closed < fh.count && fh.count > 0)
+        show_message("The split was stopped after %lu of %lu pieces%s.\nThe set is incomplete.\n",
+                     (unsigned long)pieces_closed, (unsigned long)fh.count, cut_short ? ", the last one cut short" : "");
+    else if (result && !quit_requested)
+        report_done(pieces_pattern(), "%lu piece%s written", (unsigned long)fh.count, fh.count == 1 ? "" : "s");
+    return result;
 }

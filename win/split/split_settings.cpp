@@ -75,6 +75,7 @@ const struct shell_settings program_settings = {
     "*.*",
     "*.001",
     "Splitting the file",
+    "Stop the split?",
     5,
     6,
     split_work,

@@ -64,7 +64,8 @@ struct Event {
     unsigned key = 0;
     unsigned text = 0; // key_down: the Unicode character the key or input method typed, or 0
     int notches = 0;
-    unsigned modifiers = 0;
+    unsigned modifiers = 0; // focus_in: the modifiers held as the focus came
+    bool grabbed = false;   // focus_in, focus_out: a grab of the keyboard, not a move of the focus
     uint32_t time = 0; // milliseconds of the display's clock
 };
 
@@ -87,6 +88,11 @@ struct WindowHints {
 class Display {
 public:
     virtual ~Display() = default;
+
+    // Top-level windows of this system's other programs (wkerfa, wmendra)
+    // that stand on the screen with no window manager to place windows: a
+    // window the program lets the system place cascades past them.
+    virtual int others_shown() { return 0; }
 
     // Screen size in pixels.
     virtual int screen_width() = 0;

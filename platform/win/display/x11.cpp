@@ -421,9 +421,15 @@ bool X11Display::translate(XEvent &x, Event *e)
         return false;
     case FocusIn:
     case FocusOut:
+        // The pointer's focus and moves within the window are no change.
+        if (x.xfocus.detail == NotifyPointer || x.xfocus.detail == NotifyInferior)
+            return false;
         if (XSurface *s = find(e->surface); s && s->ic)
             (x.type == FocusIn ? XSetICFocus : XUnsetICFocus)(s->ic);
         e->type = x.type == FocusIn ? EventType::focus_in : EventType::focus_out;
+        e->grabbed = x.xfocus.mode == NotifyGrab || x.xfocus.mode == NotifyUngrab;
+        if (x.type == FocusIn)
+            e->modifiers = held_modifiers();
         return true;
     }
     return false;

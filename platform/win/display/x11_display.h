@@ -54,6 +54,7 @@ public:
     ~X11Display() override;
 
     int screen_width() override { return DisplayWidth(dpy_, screen_); }
+    int others_shown() override;
     int screen_height() override { return DisplayHeight(dpy_, screen_); }
     double dpi() override;
     int create_surface(const Surface *surface, int x, int y, const char *title, bool decorated) override;
@@ -121,6 +122,8 @@ private:
     void make_input_context(XSurface &s);
     std::string typed_text(XKeyEvent &key);
     bool key_event(XEvent &x, Event *e);
+    // Shift, Control and Alt as the keyboard holds them now (mod_ bits).
+    unsigned held_modifiers();
 
     // ---- x11_selection.cpp ----
     void make_selection_window();

@@ -166,6 +166,19 @@ std::string X11Display::typed_text(XKeyEvent &key)
     return keysym_char(sym) ? std::string(bytes, (size_t)n) : std::string();
 }
 
+unsigned X11Display::held_modifiers()
+{
+    char held[32];
+    XQueryKeymap(dpy_, held);
+    auto down = [&](KeySym sym) {
+        KeyCode code = XKeysymToKeycode(dpy_, sym);
+        return code && (held[code / 8] & (1 << (code % 8)));
+    };
+    return (down(XK_Shift_L) || down(XK_Shift_R) ? (unsigned)mod_shift : 0u) |
+           (down(XK_Control_L) || down(XK_Control_R) ? (unsigned)mod_control : 0u) |
+           (down(XK_Alt_L) || down(XK_Alt_R) ? (unsigned)mod_alt : 0u);
+}
+
 bool X11Display::key_event(XEvent &x, Event *e)
 {
     KeySym k = XLookupKeysym(&x.xkey, 0);

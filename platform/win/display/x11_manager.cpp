@@ -269,4 +269,33 @@ bool X11Display::icon_event(const XEvent &x)
     }
     return false;
 }
+int X11Display::others_shown()
+{
+    ::Window root_back, parent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy_, DefaultRootWindow(dpy_), &root_back, &parent, &children, &count))
+        return 0;
+    int shown = 0;
+    for (unsigned i = 0; i < count; i++) {
+        bool ours = false;
+        for (const auto &[id, s] : surfaces_)
+            ours = ours || s.window == children[i];
+        XWindowAttributes wa;
+        if (ours || !XGetWindowAttributes(dpy_, children[i], &wa) || wa.map_state != IsViewable ||
+            wa.override_redirect)
+            continue;
+        // Under a window manager the root's children are its frames, which
+        // carry no class of ours: the manager places the windows.
+        XClassHint hint{};
+        if (!XGetClassHint(dpy_, children[i], &hint))
+            continue;
+        if (hint.res_name && (std::strcmp(hint.res_name, "wkerfa") == 0 || std::strcmp(hint.res_name, "wmendra") == 0))
+            shown++;
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    XFree(children);
+    return shown;
+}
+
 } // namespace display

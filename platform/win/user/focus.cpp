@@ -92,6 +92,19 @@ void activate(Window *top, int how)
         send(top, WM_ACTIVATE, (WPARAM)how, MAKELONG(old, 0));
 }
 
+void deactivate()
+{
+    HWND old = active;
+    if (!old)
+        return;
+    menu_leave_bar();
+    active = 0;
+    if (Window *ow = window_of(old))
+        send(ow, WM_NCACTIVATE, FALSE, 0);
+    if (Window *ow = window_of(old))
+        send(ow, WM_ACTIVATE, WA_INACTIVE, 0);
+}
+
 bool focus_being_set()
 {
     return setting_focus;

@@ -288,6 +288,40 @@ void iconic_changed(Window *top, bool iconic, uint32_t time)
 } // namespace
 
 // Turns one display event into messages.
+// The keyboard as the display says it is when the window gets the focus:
+// what was held when it left is let go (its releases went to another
+// window), and Shift, Control and Alt are down only if they are now. The
+// toggles (Caps Lock) stay.
+void keys_afresh(unsigned modifiers)
+{
+    for (BYTE &k : keys)
+        k &= 0x01;
+    alt_alone = false;
+    if (modifiers & display::mod_shift)
+        keys[VK_SHIFT] |= 0x80;
+    if (modifiers & display::mod_control)
+        keys[VK_CONTROL] |= 0x80;
+    if (modifiers & display::mod_alt)
+        keys[VK_MENU] |= 0x80;
+}
+
+// The display's focus moved to or from one of the program's windows: another
+// program's window took it (the window manager's Alt+Tab, a click there), or
+// gave it back. A grab of the keyboard (the manager's own keys) moves nothing.
+void focus_event(const display::Event &e)
+{
+    keys_afresh(e.type == display::EventType::focus_in ? e.modifiers : 0);
+    if (e.grabbed)
+        return;
+    Window *top = top_by_display(e.surface);
+    if (!top)
+        return;
+    if (e.type == display::EventType::focus_out && top->handle == active_window())
+        deactivate();
+    else if (e.type == display::EventType::focus_in && top->handle != active_window() && top->enabled)
+        activate(top, WA_ACTIVE);
+}
+
 void process_event(const display::Event &e)
 {
     display::Display *d = the_display();
@@ -304,6 +338,10 @@ void process_event(const display::Event &e)
     case display::EventType::key_down:
     case display::EventType::key_up:
         key_event(e);
+        break;
+    case display::EventType::focus_in:
+    case display::EventType::focus_out:
+        focus_event(e);
         break;
     case display::EventType::wheel:
         if (!menu_open())

@@ -178,6 +178,9 @@ int key_char(UINT vk, bool shift, bool caps);
 bool key_for_char(char c, UINT *vk, bool *shift);
 void activate(Window *top, int how);
 HWND active_window();
+// Another program's window took the display's focus: the active window is
+// told it is no longer active (its caption then looks so), and none is.
+void deactivate();
 void reset_queues();
 
 // ---- paint.cpp ----

@@ -77,9 +77,12 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int
         int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
         placed = x != CW_USEDEFAULT;
         if (x == CW_USEDEFAULT) {
-            x = 16 + 24 * (default_slot % 6);
-            y = 16 + 24 * (default_slot % 6);
+            // Cascaded past the program's own windows and, with no window
+            // manager, past those of the other program started beside it.
+            int slot = default_slot + (default_slot == 0 ? the_display()->others_shown() : 0);
             default_slot++;
+            x = 16 + 24 * (slot % 6);
+            y = 16 + 24 * (slot % 6);
         }
         if (width == CW_USEDEFAULT) {
             width = sw * 3 / 4;

@@ -353,14 +353,16 @@ TEST_F(Join, SecondAcceptIsIgnoredAndAQuitWaitsForTheJoin)
 {
     std::vector<std::string> pieces = cut(content(3000), 1000, "Q.DAT", READ_ONLY);
     write_set("BASE", {pieces[0], "", pieces[2]});
-    on_question = [&](const ModalRecord &) {
+    on_question = [&](const ModalRecord &box) {
+        if (box.type & MB_YESNO)
+            return; // the quit's own question
         write("BASE.002", pieces[1]);
         PostMessage(main, WM_COMMAND, 4, MAKELONG(control(4), BN_CLICKED));
         PostMessage(main, WM_COMMAND, 5, MAKELONG(control(5), BN_CLICKED));
     };
-    answers = {IDOK};
+    answers = {IDOK, IDYES};
     join("BASE.001", "OUT.DAT");
-    EXPECT_EQ(messages(), std::vector<std::string>{question("C:\\BASE.002")});
+    EXPECT_EQ(messages(), (std::vector<std::string>{question("C:\\BASE.002"), "Stop the join?"}));
     EXPECT_EQ(driver_wait_exit(task), 0);
     EXPECT_EQ(host_file("OUT.DAT"), "");
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -95,6 +96,26 @@ TEST_F(Split, PiecesAreKerfasAndMendraJoinsThem)
 #endif
 }
 
+// A split that ended cleanly shows its pieces in the output list and says
+// in the output directory's place what it did, until that pane is used.
+TEST_F(Split, AfterTheSplitThePiecesShowAndOneLineSaysSo)
+{
+    write("c/SUB/DATA.BIN", sample_bytes(DATA_SIZE, 4));
+    choose(0, "C:\\SUB\\", "DATA.BIN");
+    choose(3, "C:\\", "*.001");
+    retype(3, "OUT");
+    set_chunk("1024");
+    accept();
+    ASSERT_TRUE(exists("c/OUT.003"));
+    EXPECT_TRUE(driver_modals().empty());
+    std::vector<std::string> listed = driver_list(control(4));
+    for (const char *piece : {"OUT.001", "OUT.002", "OUT.003"})
+        EXPECT_NE(std::find(listed.begin(), listed.end(), piece), listed.end()) << piece;
+    EXPECT_EQ(driver_text(control(7)), "3 pieces written");
+    retype(3, "*.001");
+    EXPECT_EQ(driver_text(control(7)), "C:\\");
+}
+
 // File > Recovery files...: a count the box refuses keeps it open with the
 // reason, a good one is kept, and the split then writes the recovery files
 // kerfa --recovery writes for the same input name, byte for byte.
@@ -131,7 +152,8 @@ TEST_F(Split, RecoveryFilesFromTheFileMenuAreKerfas)
     recovery_count = 0;
 }
 
-
+// The program's DOS paths and local-heap buffers are its own while it
+// runs: the next test in this process starts with neither.
 TEST_F(Split, ProcessWideSwitchesAreSetBackWhenTheProgramEnds)
 {
     void *(*heap_alloc)(uint32_t) = buffer_alloc;
@@ -300,7 +322,11 @@ struct busy_row {
     std::function<void(HWND main)> act;
     int whole;   // pieces written whole; the next one is cut short at a block unless all three are
     int ended;   // the program ended (status 0) once the split returned
+    int asked;   // the quit asked "Stop the split?" first
+    int answer;  // and was answered so
 };
+
+const std::string STOPPED = "The split was stopped after 2 of 3 pieces, the last one cut short.\nThe set is incomplete.\n";
 
 void PrintTo(const busy_row &row, std::ostream *out)
 {
@@ -330,6 +356,7 @@ TEST_P(WhileBusy, TheSplitAndTheProgram)
             }
         }
     });
+    driver_on_modal([&row](const ModalRecord &box) { return box.type & MB_YESNO ? row.answer : IDOK; });
     driver_record_messages(1);
     split("C:\\SUB\\", "DATA.BIN", "C:\\", "OUT", "100000");
     driver_on_peek(nullptr);
@@ -337,7 +364,13 @@ TEST_P(WhileBusy, TheSplitAndTheProgram)
     if (!row.ended) {
         EXPECT_EQ(driver_focus(), control(5)); // back on Accept, which was clicked
     }
-    EXPECT_TRUE(driver_modals().empty());
+    // A split stopped says so; one that went on to its end says nothing.
+    std::vector<std::string> expected;
+    if (row.asked)
+        expected.push_back("Stop the split?");
+    if (row.whole < 3)
+        expected.push_back(STOPPED);
+    EXPECT_EQ(box_texts(), expected);
     int totals = 0;
     for (const MessageRecord &m : driver_messages())
         totals += m.message == PROGRESS_TOTAL && m.lParam == 3;
@@ -374,7 +407,7 @@ TEST_P(WhileBusy, TheSplitAndTheProgram)
 INSTANTIATE_TEST_SUITE_P(
     Inputs, WhileBusy,
     ::testing::Values(
-        busy_row{"ProgressCancel", [](HWND) { driver_click(driver_find(6, progress_window)); }, 1, 0},
+        busy_row{"ProgressCancel", [](HWND) { driver_click(driver_find(6, progress_window)); }, 1, 0, 0, 0},
         // The progress window's Cancel has the focus from the start: Escape
         // presses it, and so does Space after a Tab that leads nowhere else.
         busy_row{"ProgressEscape",
@@ -382,20 +415,23 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(driver_focus(), driver_find(6, progress_window));
                      driver_key(VK_ESCAPE);
                  },
-                 1, 0},
+                 1, 0, 0, 0},
         busy_row{"ProgressTabSpace",
                  [](HWND) {
                      driver_key(VK_TAB);
                      driver_key(VK_SPACE);
                  },
-                 1, 0},
-        busy_row{"SecondAccept", [](HWND main) { driver_click(driver_find(5, main)); }, 3, 0},
-        busy_row{"MainCancel", [](HWND main) { driver_click(driver_find(6, main)); }, 1, 1},
+                 1, 0, 0, 0},
+        busy_row{"SecondAccept", [](HWND main) { driver_click(driver_find(5, main)); }, 3, 0, 0, 0},
+        busy_row{"MainCancel", [](HWND main) { driver_click(driver_find(6, main)); }, 1, 1, 1, IDYES},
         // The menu's own loop would need the task that the hook holds: the
         // command comes as the menu sends it.
-        busy_row{"MenuExit", [](HWND main) { PostMessage(main, WM_COMMAND, (WPARAM)IDM_EXIT, 0L); }, 1, 1},
-        busy_row{"CloseBox", [](HWND main) { driver_close(main); }, 1, 1},
-        busy_row{"Quit", [](HWND main) { PostMessage(main, WM_QUIT, 0, 0L); }, 1, 1}),
+        busy_row{"MenuExit", [](HWND main) { PostMessage(main, WM_COMMAND, (WPARAM)IDM_EXIT, 0L); }, 1, 1, 1, IDYES},
+        busy_row{"CloseBox", [](HWND main) { driver_close(main); }, 1, 1, 1, IDYES},
+        // No: the split goes on to its end and the program stays.
+        busy_row{"CloseBoxNo", [](HWND main) { driver_close(main); }, 3, 0, 1, IDNO},
+        // The system's quit (a shutdown) asks nothing.
+        busy_row{"Quit", [](HWND main) { PostMessage(main, WM_QUIT, 0, 0L); }, 1, 1, 0, 0}),
     [](const ::testing::TestParamInfo<busy_row> &p) { return std::string(p.param.name); });
 
 // The input shrinks while the pieces are written: the split says the input
