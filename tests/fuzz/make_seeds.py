@@ -20,8 +20,9 @@ def chunk(cid, data, length=None):
     return cid + be32(len(data) if length is None else length) + data + pad
 
 
-def info(count=1, unit=0, bits=0, compressed=0, size=4):
-    return chunk(b"INFO", be32(size) + be32(count) + be32(0) + be32(unit) + be32(0) + be32(bits) + be32(compressed))
+def info(count=1, unit=0, bits=0, compressed=0, size=4, position=0):
+    return chunk(b"INFO", be32(size) + be32(count) + be32(position) + be32(unit) + be32(0) + be32(bits) +
+                 be32(compressed))
 
 
 def wide_info(total, count=1, unit=0, position=0, version=1):
@@ -94,9 +95,10 @@ def odd_pieces():
         "chks_first": form(info(), chks(b"other"), chunk(b"BODY", d)),
         "chks_8": form(info(), chunk(b"BODY", d), chunk(b"CHKS", b"12345678")),
         "unknown": form(info(), chunk(b"ANNO", b"12345"), chunk(b"BODY", d), chks(d)),
-        "end_marker": plain(d, 3) + SEPARATOR + form(info(3, 1), chunk(b"EOF ", be32(1)), chunk(b"BODY", d)),
+        "end_marker": plain(d, 3) + SEPARATOR + form(info(3, 1, position=len(d)), chunk(b"EOF ", be32(1)),
+                                                     chunk(b"BODY", d)),
         "end_marker_bad": form(info(), chunk(b"EOF ", b"\1\1"), chunk(b"BODY", d)),
-        "count_0": form(info(0), chunk(b"BODY", d)) + SEPARATOR + form(info(0, 1), chunk(b"EOF ", be32(5))),
+        "count_0": form(info(0), chunk(b"BODY", d)) + SEPARATOR + form(info(0, 1, position=len(d)), chunk(b"EOF ", be32(5))),
         "body_first": form(chunk(b"BODY", d), info()),
         "no_name": form(info(), chunk(b"BODY", d), chks(d)),
         "missing_piece": plain(d, 2),
