@@ -3,8 +3,9 @@
 // names and the chunk size typed with xdotool, Accept pressed from the
 // keyboard, the three disk prompts answered, and the pieces compared with
 // kerfa's. Screenshots of the main window and of the progress window (under
-// the first disk prompt) are kept in the build tree. Skipped without Xvfb,
-// xdotool or ImageMagick's import.
+// the first disk prompt) are kept in the build tree. Every step waits on
+// what it needs (the focus, a box, a piece, pixels that stopped changing),
+// never on the clock. Skipped without Xvfb, xdotool or ImageMagick's import.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -53,6 +54,18 @@ std::string output_of(const std::string &command)
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
         out.pop_back();
     return out;
+}
+
+// Polls a condition every 50 ms; only a wait far past any slow machine's (two
+// minutes) answers false.
+template <class Condition> bool wait_for(Condition done)
+{
+    for (int tries = 0; tries < 2400; tries++) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
 }
 
 class RealWindow : public ::testing::Test {
@@ -122,13 +135,27 @@ protected:
     // xdotool on our display; answers its output.
     std::string xdo(const std::string &arguments)
     {
-        return output_of("DISPLAY=" + display + " timeout 10 xdotool " + arguments + " 2>/dev/null");
+        return output_of("DISPLAY=" + display + " timeout 120 xdotool " + arguments + " 2>/dev/null");
     }
 
+    // A screenshot once two in a row show the same pixels: the program has
+    // painted what the steps before asked for.
     bool snapshot(const std::string &window, const std::string &file)
     {
-        std::string command = "DISPLAY=" + display + " import -window " + window + " " + ARTEFACT_DIR + "/" + file;
-        return std::system(command.c_str()) == 0;
+        auto grab = [&](const std::string &to) {
+            return std::system(("DISPLAY=" + display + " import -window " + window + " " + to).c_str()) == 0;
+        };
+        std::string shot = work + "/shot.rgb", again = work + "/again.rgb";
+        if (!grab("rgb:" + shot))
+            return false;
+        bool settled = wait_for([&] {
+            if (!grab("rgb:" + again))
+                return false;
+            bool same = slurp(shot) == slurp(again);
+            std::filesystem::rename(again, shot);
+            return same;
+        });
+        return settled && grab(std::string(ARTEFACT_DIR) + "/" + file);
     }
 
     // The field's old text selected and the new text typed over it.
@@ -159,11 +186,10 @@ TEST_F(RealWindow, TypedNamesAcceptAndThePieces)
     ASSERT_FALSE(window.empty()) << "no main window";
     window = window.substr(0, window.find('\n'));
     // There is no window manager: the keyboard goes where the focus is set.
-    for (int tries = 0; tries < 50 && xdo("getwindowfocus") != window; tries++) {
+    ASSERT_TRUE(wait_for([&] {
         xdo("windowfocus " + window);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_EQ(xdo("getwindowfocus"), window);
+        return xdo("getwindowfocus") == window;
+    })) << "the main window never took the keyboard";
 
     // The focus starts in the input name field; Tab goes on to the chunk
     // size, the input list, the output name, the output list and Accept.
@@ -174,7 +200,6 @@ TEST_F(RealWindow, TypedNamesAcceptAndThePieces)
     xdo("key Tab Tab");
     retype("PIECE");
     xdo("key Tab Tab");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(snapshot(window, "wkerfa_main.png"));
 
     xdo("key space");
@@ -183,20 +208,17 @@ TEST_F(RealWindow, TypedNamesAcceptAndThePieces)
         ASSERT_FALSE(box.empty()) << "no prompt for disk " << disk;
         box = box.substr(0, box.find('\n'));
         if (disk == 1) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
             // The whole screen: the box is a window of its own over the main one.
             EXPECT_TRUE(snapshot("root", "wkerfa_progress.png"));
         }
         xdo("windowfocus --sync " + box);
         xdo("key Return");
-        for (int wait = 0; wait < 100 && xdo("search --onlyvisible --name '^Kerfa File Message$'") == box; wait++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(wait_for([&] { return xdo("search --onlyvisible --name '^Kerfa File Message$'") != box; }))
+            << "the prompt for disk " << disk << " stayed";
     }
 
     const std::string last = work + "/floppy/PIECE.003";
-    for (int wait = 0; wait < 200 && !(std::filesystem::exists(last) && std::filesystem::file_size(last) == 718);
-         wait++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(wait_for([&] { return std::filesystem::exists(last) && std::filesystem::file_size(last) == 718; }));
     EXPECT_FALSE(std::filesystem::exists(work + "/floppy/PIECE.004"));
 
     test_process::result kerfa = test_process::run_program(KERFA_PATH, {"C:\\DATA.BIN", "PIECE", "1024"}, work + "/k", {});
