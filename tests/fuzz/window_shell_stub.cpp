@@ -11,6 +11,7 @@
 HWND main_window = 0;
 HWND progress_window = 0;
 int cancelled = 0;
+int quit_requested = 0;
 HWND controls[RING_ROOM];
 char out_name[NAME_ROOM];
 char message_text[MESSAGE_ROOM];
@@ -69,4 +70,14 @@ HMENU GetMenu(HWND)
 DWORD CheckMenuItem(HMENU, UINT, UINT)
 {
     return MF_UNCHECKED;
+}
+
+// A clean join's one line in the output pane: formatted as a box's text is,
+// with no pane to show it.
+void report_done(const char *, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message_text, sizeof message_text, format, args);
+    va_end(args);
 }
