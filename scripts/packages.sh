@@ -19,7 +19,7 @@ test_packages=(
   clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps x11-utils imagemagick openbox desktop-file-utils
-  hyperfine time python3 p7zip-full
+  hyperfine time python3 p7zip-full par2
   groff-base man-db bash-completion lintian
   fonts-nanum x11-xserver-utils shared-mime-info libglib2.0-bin
 )
