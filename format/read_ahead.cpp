@@ -153,6 +153,8 @@ void read_ahead_begin(const char *first, int first_fd)
     // just been read to show what it holds.
     int second = helper.name ? open_piece(2) : -1;
     int cold = second >= 0 && from_disk(second, helper.length);
+    if (cold)
+        posix_fadvise(second, 0, (off_t)helper.length, POSIX_FADV_WILLNEED);
     if (second >= 0)
         close(second);
     if (!cold) {
@@ -160,7 +162,7 @@ void read_ahead_begin(const char *first, int first_fd)
         return;
     }
     helper.span = (uint32_t)(READ_AHEAD_BYTES / helper.length);
-    helper.next = 2;
+    helper.next = 3;
     helper.reached = 1;
     helper.last = 1;
     helper.stopping = 0;
