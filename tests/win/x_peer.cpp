@@ -51,6 +51,26 @@ template <typename Pick> bool next_event(XEvent *event, Pick pick)
     }
 }
 
+// Answers a request for a selection: with count items of data in type
+// (format 8 or 32), or as refused when type is None.
+void answer(const XSelectionRequestEvent &r, Atom type, int format, const void *data, int count)
+{
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = r.requestor;
+    reply.xselection.selection = r.selection;
+    reply.xselection.target = r.target;
+    reply.xselection.time = r.time;
+    reply.xselection.property = None;
+    if (type != None) {
+        XChangeProperty(dpy, r.requestor, r.property, type, format, PropModeReplace, (const unsigned char *)data,
+                        count);
+        reply.xselection.property = r.property;
+    }
+    XSendEvent(dpy, r.requestor, False, 0, &reply);
+    XFlush(dpy);
+}
+
 int paste(const char *target_name)
 {
     Atom clipboard = atom("CLIPBOARD"), target = atom(target_name), into = atom("X_PEER");
@@ -107,26 +127,15 @@ int own_string(const char *text)
         if (e.type != SelectionRequest)
             continue;
         const XSelectionRequestEvent &r = e.xselectionrequest;
-        XEvent reply{};
-        reply.xselection.type = SelectionNotify;
-        reply.xselection.requestor = r.requestor;
-        reply.xselection.selection = r.selection;
-        reply.xselection.target = r.target;
-        reply.xselection.time = r.time;
-        reply.xselection.property = None;
-        if (r.target == targets) {
-            Atom offered[] = {targets, XA_STRING};
-            XChangeProperty(dpy, r.requestor, r.property, XA_ATOM, 32, PropModeReplace, (unsigned char *)offered, 2);
-            reply.xselection.property = r.property;
-        } else if (r.target == XA_STRING) {
-            XChangeProperty(dpy, r.requestor, r.property, XA_STRING, 8, PropModeReplace,
-                            (const unsigned char *)latin1.data(), (int)latin1.size());
-            reply.xselection.property = r.property;
-        }
+        Atom offered[] = {targets, XA_STRING};
+        if (r.target == targets)
+            answer(r, XA_ATOM, 32, offered, 2);
+        else if (r.target == XA_STRING)
+            answer(r, XA_STRING, 8, latin1.data(), (int)latin1.size());
+        else
+            answer(r, None, 8, nullptr, 0);
         std::printf("asked for %s\n", r.target == XA_STRING ? "STRING" : r.target == targets ? "TARGETS" : "other");
         std::fflush(stdout);
-        XSendEvent(dpy, r.requestor, False, 0, &reply);
-        XFlush(dpy);
     }
 }
 
@@ -200,20 +209,7 @@ int drag(Window target, const std::vector<std::string> &uris, bool drop)
         if (e.type == ClientMessage)
             break;
         const XSelectionRequestEvent &r = e.xselectionrequest;
-        XEvent reply{};
-        reply.xselection.type = SelectionNotify;
-        reply.xselection.requestor = r.requestor;
-        reply.xselection.selection = r.selection;
-        reply.xselection.target = r.target;
-        reply.xselection.time = r.time;
-        reply.xselection.property = None;
-        if (r.target == uri_list) {
-            XChangeProperty(dpy, r.requestor, r.property, uri_list, 8, PropModeReplace,
-                            (const unsigned char *)list.data(), (int)list.size());
-            reply.xselection.property = r.property;
-        }
-        XSendEvent(dpy, r.requestor, False, 0, &reply);
-        XFlush(dpy);
+        answer(r, r.target == uri_list ? uri_list : None, 8, list.data(), (int)list.size());
     }
     bool done = e.xclient.data.l[1] & 1;
     std::printf("finished %s\n", done ? "accepted" : "refused");
