@@ -190,7 +190,7 @@ long_path)
   xdotool key Tab
   xdotool type 1024
   xdotool key Tab Tab
-  xdotool type 'C:\piece'
+  xdotool type piece
   xdotool key Return
   wait_box Kerfa
   snap root "$artefacts/${name}_box.png"
