@@ -9,6 +9,7 @@ kerfa wrote; random losses in a 1,000-piece set."""
 
 import hashlib
 import itertools
+import json
 import os
 import random
 import shutil
@@ -152,6 +153,31 @@ class Set(unittest.TestCase):
         self.assertEqual(self.mendra("--repair", "p").returncode, 20)
         join = self.mendra("p", "out")
         self.assertEqual(join.returncode, 0)
+
+    def test_list_shows_the_recovery_files(self):
+        self.split(3 * 1500, 1600, 3)
+        os.remove(self.path("p.r02"))
+        with open(self.path("p.r03"), "r+b") as f:
+            f.seek(30)  # in the description, which the listing checks
+            f.write(b"\xff")
+        listed = self.mendra("--list", "p")
+        self.assertEqual(listed.returncode, 0, listed.stdout)
+        text = listed.stdout.decode()
+        for line in ("Recovery file p.r01                    fits", "Recovery file p.r02                    missing",
+                     "Recovery file p.r03                    damaged or of another set",
+                     "Recovery files: 1 of 3 usable; any 1 lost piece can be rebuilt"):
+            self.assertIn(line, text)
+        doc = json.loads(self.mendra("--list", "--json", "p").stdout)
+        self.assertEqual(doc["recovery"], {"files": [{"number": 1, "file": "p.r01", "state": "fits"},
+                                                     {"number": 2, "file": "p.r02", "state": "missing"},
+                                                     {"number": 3, "file": "p.r03", "state": "damaged"}],
+                                           "expected": 3, "usable": 1, "rebuilds": 1})
+        damage(self.path(self.pieces[1]), "flipped")
+        doc = json.loads(self.mendra("--test", "--json", "p").stdout)
+        self.assertEqual((doc["status"], doc["recovery_files"], doc["rebuilt"]), (5, True, 1))
+        self.assertEqual(doc["sha256"], hashlib.sha256(self.source).hexdigest())
+        self.assertEqual([(p["number"], p["kind"], p["failed"]) for p in doc["problems"]],
+                         [(2, "damaged", False), (2, "rebuilt", False)])
 
     def test_stale_recovery_files_are_not_used(self):
         # Recovery files of an earlier split under the same base name leave a
