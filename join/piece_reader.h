@@ -23,9 +23,9 @@ struct join_ui {
     const char *bad_eof_text;    // an end marker not 4 bytes long (skipped)
     const char *unknown_text;    // any other chunk id: the id's four bytes and the length
 
-    // While count is below this, every later unit must carry its own index
-    // as unit number; from it on (and always when it is 0) a later unit
-    // number of 0 passes, as writers that leave it 0 need.
+    // While join_count is below this, every later unit must carry its own
+    // index as unit number; from it on (and always when it is 0) a later
+    // unit number of 0 passes, as writers that leave it 0 need.
     uint32_t strict_order_below;
 
     // The piece cannot be opened; non-zero aborts, 0 tries again.

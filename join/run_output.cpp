@@ -25,7 +25,7 @@
 
 namespace {
 
-// The run's output sink; output points at it while it is open.
+// The run's output sink; join_output points at it while it is open.
 struct byte_sink output_sink;
 
 // The temporary file while there is one: its name as the run names files

@@ -65,7 +65,7 @@ struct split_totals {
 extern struct split_totals fh;
 
 // The file size, or -1 (no status), -2 (a directory), -3 (not readable),
-// -5 (not a regular file: a pipe, a device, a socket). Fills st.
+// -5 (not a regular file: a pipe, a device, a socket). Fills split_st.
 int64_t FindFileSize(const char *name);
 
 // Sizes the split of filename into destname pieces of chunksize data bytes,

@@ -185,6 +185,17 @@ void click_surface(int surface, int x, int y, bool twice)
     driver_pump();
 }
 
+// A click (twice: a double click) at a point of a window's client area; 0
+// when the window cannot take it.
+int click_at(HWND hwnd, int x, int y, bool twice)
+{
+    int surface, sx, sy;
+    if (!can_click(hwnd) || !surface_point(hwnd, x, y, &surface, &sx, &sy))
+        return 0;
+    click_surface(surface, sx, sy, twice);
+    return 1;
+}
+
 void press_key(UINT vk, int modifiers)
 {
     if (modifiers & DRIVER_SHIFT)
@@ -400,20 +411,12 @@ int driver_click(HWND hwnd)
 
 int driver_click_at(HWND hwnd, int x, int y)
 {
-    int surface, sx, sy;
-    if (!can_click(hwnd) || !surface_point(hwnd, x, y, &surface, &sx, &sy))
-        return 0;
-    click_surface(surface, sx, sy, false);
-    return 1;
+    return click_at(hwnd, x, y, false);
 }
 
 int driver_double_click_at(HWND hwnd, int x, int y)
 {
-    int surface, sx, sy;
-    if (!can_click(hwnd) || !surface_point(hwnd, x, y, &surface, &sx, &sy))
-        return 0;
-    click_surface(surface, sx, sy, true);
-    return 1;
+    return click_at(hwnd, x, y, true);
 }
 
 int driver_middle_click_at(HWND hwnd, int x, int y)

@@ -231,17 +231,27 @@ TEST_F(JoinTest, CountZeroRunsToTheMissingPiece)
 } // namespace
 
 // The damaged sets that both joiners share, through mendra.
-class DamagedSets : public JoinTest, public ::testing::WithParamInterface<damaged_set> {};
+class DamagedSets : public JoinTest, public ::testing::WithParamInterface<damaged_set> {
+protected:
+    // Writes the row's pieces and runs mendra with args, reads failing
+    // where the row says.
+    run_result mendra_on_row(const std::vector<std::string> &args)
+    {
+        const damaged_set &row = GetParam();
+        for (size_t i = 0; i < row.pieces.size(); i++)
+            write("base.00" + std::to_string(i + 1), row.pieces[i]);
+        if (row.read_error_at)
+            setenv(READ_ERROR_SEAM, row.read_error_at, 1);
+        run_result result = mendra(args);
+        unsetenv(READ_ERROR_SEAM);
+        return result;
+    }
+};
 
 TEST_P(DamagedSets, Mendra)
 {
     const damaged_set &row = GetParam();
-    for (size_t i = 0; i < row.pieces.size(); i++)
-        write("base.00" + std::to_string(i + 1), row.pieces[i]);
-    if (row.read_error_at)
-        setenv(READ_ERROR_SEAM, row.read_error_at, 1);
-    run_result result = mendra({"base", "out"});
-    unsetenv(READ_ERROR_SEAM);
+    run_result result = mendra_on_row({"base", "out"});
     std::string out;
     for (const std::string &text : row.texts)
         out += text;
@@ -259,12 +269,7 @@ TEST_P(DamagedSets, Mendra)
 TEST_P(DamagedSets, MendraTest)
 {
     const damaged_set &row = GetParam();
-    for (size_t i = 0; i < row.pieces.size(); i++)
-        write("base.00" + std::to_string(i + 1), row.pieces[i]);
-    if (row.read_error_at)
-        setenv(READ_ERROR_SEAM, row.read_error_at, 1);
-    run_result result = mendra({"--test", "base"});
-    unsetenv(READ_ERROR_SEAM);
+    run_result result = mendra_on_row({"--test", "base"});
     for (const std::string &text : row.texts) {
         if (text == "Join aborted.\n")
             continue;

@@ -129,11 +129,14 @@ void accept(void)
     if (busy || quit_requested)
         return;
     check_now();
+    // A folder typed into the output field moved the pane there; the
+    // pane's name is the file, and the field shows it from now on.
+    settle_output_field();
     GetWindowText(controls[program_settings.ids.out_name], scratch, PATH_ROOM);
     scratch[PATH_ROOM - 1] = '\0';
     if (!name_fits(scratch))
         return;
-    if (scratch[0])
+    if (scratch[0] && !std::strpbrk(scratch, ":\\"))
         std::strcpy(out_name, scratch);
     if (make_path(in_dir, in_name, in_path) || make_path(out_dir, out_name, out_path)) {
         run_dialog("BadFilesBox", BADFILES);

@@ -85,6 +85,19 @@ int take_name(const struct pane_view &pane, const char *name)
     return 1;
 }
 
+// The output pane's file name when its field took the focus: a folder
+// typed there afterwards keeps it, although the first letters of the
+// folder passed through the pane's name as a plain name.
+char name_at_focus[NAME_ROOM];
+
+// The name an output pane keeps when its folder changes: the name the
+// joiner proposed, or a base typed, is still the one wanted. A pattern
+// gives way to the pane's default.
+const char *kept_name(const struct pane_view &pane, int side, const char *name)
+{
+    return side == OUTPUT_PANE && name[0] && !std::strpbrk(name, "*?") ? name : pane.pattern;
+}
+
 // A check of the chosen file waits for the typing to pause; so does the
 // report of a name typed too long, kept here until then.
 int check_waiting = 0;
@@ -187,6 +200,7 @@ void start_panes(void)
     const struct shell_ids &ids = program_settings.ids;
     check_waiting = 0;
     held_long_name[0] = '\0';
+    name_at_focus[0] = '\0';
     start_dirs();
     std::strcpy(in_name, program_settings.in_pattern);
     std::strcpy(out_name, program_settings.out_pattern);
@@ -252,9 +266,7 @@ void list_dblclick(int code, int side)
                 return;
         }
         enter_dir(pane, target);
-        // An output's file name stays when its folder changes: the name the
-        // joiner proposed, or a base typed, is still the one wanted.
-        if (side == INPUT_PANE || std::strpbrk(pane.name, "*?"))
+        if (kept_name(pane, side, pane.name) != pane.name)
             std::strcpy(pane.name, pane.pattern);
         fill_list(pane.list, std::strpbrk(pane.name, "*?") ? pane.name : pane.pattern);
     } else if (!take_name(pane, scratch)) {
@@ -278,7 +290,7 @@ void edit_changed(int code, int side)
         // A path: the pane follows it while it is typed; a pattern at its
         // end becomes the pane's name.
         std::strcpy(target, scratch);
-        std::strcpy(pane.name, pane.pattern);
+        std::strcpy(pane.name, kept_name(pane, side, name_at_focus));
         if (std::strpbrk(target, "*?")) {
             char *separator = target + std::strlen(target);
             while (*separator != ':' && *separator != '\\')
@@ -293,7 +305,7 @@ void edit_changed(int code, int side)
             }
         }
         enter_dir(pane, target);
-        fill_list(pane.list, pane.name);
+        fill_list(pane.list, std::strpbrk(pane.name, "*?") ? pane.name : pane.pattern);
     } else if (std::strpbrk(scratch, "*?")) {
         if (!take_typed_name(pane, scratch))
             return;
@@ -320,6 +332,20 @@ void edit_changed(int code, int side)
         select_entry(pane.list, pane.name);
     }
     show_dir(pane.dir_text, pane.dir);
+}
+
+void output_field_entered(void)
+{
+    std::strcpy(name_at_focus, out_name);
+}
+
+void settle_output_field(void)
+{
+    HWND field = controls[program_settings.ids.out_name];
+    GetWindowText(field, scratch, PATH_ROOM);
+    scratch[PATH_ROOM - 1] = '\0';
+    if (std::strpbrk(scratch, ":\\") && !std::strpbrk(out_name, "*?"))
+        SetWindowText(field, out_name);
 }
 
 void update_file_info(void)

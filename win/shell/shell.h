@@ -165,6 +165,13 @@ void open_with(const char *host_file);
 // pattern, so the new files show, and a line (printf-style, one short line)
 // stands in the output directory text's place until the pane is next used.
 void report_done(const char *pattern, const char *format, ...);
+// The output name field took the focus: a folder typed into it from now on
+// keeps the pane's file name (a name without wildcards), as a folder
+// double-clicked in its list does.
+void output_field_entered(void);
+// When the output field holds a folder typed, the pane's kept file name
+// takes its place, so the field shows the name Accept uses.
+void settle_output_field(void);
 // Recomputes file_info through the program's routine and repaints its area.
 void update_file_info(void);
 // Typing in a name field asks for the check of the chosen file (and the

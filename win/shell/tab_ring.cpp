@@ -75,6 +75,10 @@ LRESULT PASCAL TABPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     int ring = program_settings.ring_size;
     if (message == WM_SETFOCUS)
         focus_id = id;
+    if (message == WM_SETFOCUS && id == program_settings.ids.out_name)
+        output_field_entered();
+    if (message == WM_KILLFOCUS && id == program_settings.ids.out_name)
+        settle_output_field();
     if (message == WM_KEYDOWN && wParam == VK_TAB) {
         check_now();
         tab_to(GetKeyState(VK_SHIFT) < 0 ? (id + ring - 1) % ring : (id + 1) % ring);

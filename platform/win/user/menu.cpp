@@ -1,32 +1,17 @@
-// Menus: menu handles made from the programs' menu tables, the menu bar of
-// a top-level window and its popups. A popup is a top-level window of its
-// own; while it is open it takes the mouse and the keyboard (arrows, Enter,
-// Escape, the underlined letters), and the item picked reaches the owner as
-// a posted WM_COMMAND with the item's id and 0 in lParam.
+// Menus on the screen: the menu bar of a top-level window and its popups.
+// A popup is a top-level window of its own; while it is open it takes the
+// mouse and the keyboard (arrows, Enter, Escape, the underlined letters),
+// and the item picked reaches the owner as a posted WM_COMMAND with the
+// item's id and 0 in lParam. The menus and their items are menu_items.cpp's.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
 
-#include "platform/win/user/handles.h"
-#include "platform/win/user/instance.h"
+#include "platform/win/user/menu_items.h"
 #include "platform/win/user/user_internal.h"
 
 namespace {
-
-struct Item {
-    std::string text;
-    UINT id = 0;
-    UINT flags = 0;
-    HMENU popup = 0;
-};
-
-struct Menu {
-    std::vector<Item> items;
-};
-
-// 256 menus at a time, handles from 0xA100 to 0xBFFF.
-HandleTable<Menu, 0xA000, 8, 5> menus;
 
 // The popup that is open: its window, its menu, the owner, the bar entry
 // it belongs to (-1 for the system menu) and the highlighted item.
@@ -68,49 +53,6 @@ int item_pad()
 {
     return gdi::scaled(16);
 }
-
-Menu *menu_of(HMENU h)
-{
-    return menus.get(h);
-}
-
-HMENU build(const MENUITEMDEF *items)
-{
-    auto owned = std::make_unique<Menu>();
-    Menu *m = owned.get();
-    HMENU h = menus.add(std::move(owned));
-    if (!h)
-        return 0;
-    for (const MENUITEMDEF *d = items; d && (d->text || d->flags); d++) {
-        Item it;
-        it.text = d->text ? d->text : "";
-        it.id = d->id;
-        it.flags = d->flags;
-        if ((d->flags & MF_POPUP) && d->popup)
-            it.popup = build(d->popup);
-        m->items.push_back(it);
-    }
-    return h;
-}
-
-
-} // namespace
-
-char text_mnemonic(const std::string &text)
-{
-    for (size_t i = 0; i + 1 < text.size(); i++) {
-        if (text[i] == '&') {
-            if (text[i + 1] == '&') {
-                i++;
-                continue;
-            }
-            return (char)std::toupper((unsigned char)text[i + 1]);
-        }
-    }
-    return 0;
-}
-
-namespace {
 
 int text_width(const std::string &text)
 {
@@ -312,23 +254,6 @@ void select_bar(HWND owner, int index)
 
 } // namespace
 
-std::string menu_plain_text(const std::string &text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); i++) {
-        if (text[i] == '&' && i + 1 < text.size())
-            i++;
-        out += text[i];
-    }
-    return out;
-}
-
-HMENU LoadMenu(HINSTANCE instance, LPCSTR name)
-{
-    const MENUDEF *def = resource_menu(instance, name);
-    return def ? build(def->items) : 0;
-}
-
 HMENU GetMenu(HWND hwnd)
 {
     Window *w = window_of(hwnd);
@@ -349,70 +274,9 @@ BOOL SetMenu(HWND hwnd, HMENU menu)
     return TRUE;
 }
 
-BOOL DestroyMenu(HMENU menu)
-{
-    Menu *m = menu_of(menu);
-    if (!m)
-        return FALSE;
-    std::vector<Item> items = m->items;
-    menus.remove(menu);
-    for (const Item &it : items)
-        if (it.popup)
-            DestroyMenu(it.popup);
-    return TRUE;
-}
-
 void DrawMenuBar(HWND hwnd)
 {
     invalidate_frame(window_of(hwnd));
-}
-
-namespace {
-
-// The item of menu (or of one of its popups) that id names by command, or by
-// position in menu itself with MF_BYPOSITION; null for none.
-Item *find_item(HMENU menu, UINT id, UINT flags)
-{
-    Menu *m = menu_of(menu);
-    if (!m)
-        return nullptr;
-    for (size_t i = 0; i < m->items.size(); i++) {
-        Item &it = m->items[i];
-        if ((flags & MF_BYPOSITION) ? i == id : it.id == id && !(it.flags & MF_POPUP))
-            return &it;
-        if (it.popup && !(flags & MF_BYPOSITION))
-            if (Item *inner = find_item(it.popup, id, flags))
-                return inner;
-    }
-    return nullptr;
-}
-
-} // namespace
-
-DWORD CheckMenuItem(HMENU menu, UINT id, UINT flags)
-{
-    Item *it = find_item(menu, id, flags);
-    if (!it)
-        return (DWORD)-1;
-    DWORD old = it->flags & MF_CHECKED;
-    it->flags = (it->flags & ~(UINT)MF_CHECKED) | (flags & MF_CHECKED);
-    return old;
-}
-
-UINT GetMenuState(HMENU menu, UINT id, UINT flags)
-{
-    Item *it = find_item(menu, id, flags);
-    return it ? it->flags : (UINT)-1;
-}
-
-BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags)
-{
-    Item *it = find_item(menu, id, flags);
-    if (!it)
-        return -1;
-    UINT old = it->flags & (MF_GRAYED | MF_DISABLED);
-    it->flags = (it->flags & ~(UINT)(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
-    return (BOOL)old;
 }
 
 int menu_bar_height(const Window *w)
@@ -683,7 +547,7 @@ void menu_system(Window *w)
     if (!(w = window_of(owner)))
         return;
     if (!menu_of(system_menu))
-        system_menu = build(system_items);
+        system_menu = menu_build(system_items);
     EnableMenuItem(system_menu, SC_MINIMIZE, MF_BYCOMMAND | ((w->style & WS_MINIMIZEBOX) ? MF_ENABLED : MF_GRAYED));
     int l, t, r, b;
     client_insets(w, &l, &t, &r, &b);
@@ -693,7 +557,7 @@ void menu_system(Window *w)
 
 void menu_reset()
 {
-    menus.clear();
+    forget_menus();
     system_menu = 0;
     popup_menu = 0;
     popup_window = popup_owner = 0;

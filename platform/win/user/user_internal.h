@@ -209,12 +209,14 @@ void scroll_mouse(Window *w, UINT message, int x, int y);
 bool caption_dragging(const display::Event &e);
 Window *scroll_dragging();
 
-// ---- menu.cpp ----
+// ---- menu_items.cpp ----
 // A menu or button text without its mnemonic marks: "E&xit" is "Exit", "&&" is "&".
 std::string menu_plain_text(const std::string &text);
 // The letter after the first single '&' of a menu or button text, in upper
 // case ("&Yes": 'Y'); 0 for none.
 char text_mnemonic(const std::string &text);
+
+// ---- menu.cpp ----
 int menu_bar_height(const Window *w);
 void menu_paint_bar(Window *w, HDC hdc, int left, int top, int width);
 void menu_bar_click(Window *w, int x, int y);

@@ -154,25 +154,26 @@ void MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
 
 namespace {
 
-// The screen position of the window's top-left corner.
-POINT screen_origin(Window *w)
+// The screen position of the top-left corner of r, a rectangle of the
+// window's top-level surface.
+POINT screen_corner(Window *w, const display::Rect &r)
 {
     Window *top = top_of(w);
-    display::Rect r = surface_rect(w);
     POINT p;
     p.x = (int16_t)(top->rect.left + r.left);
     p.y = (int16_t)(top->rect.top + r.top);
     return p;
 }
 
+// The screen position of the window's top-left corner.
+POINT screen_origin(Window *w)
+{
+    return screen_corner(w, surface_rect(w));
+}
+
 POINT client_origin(Window *w)
 {
-    Window *top = top_of(w);
-    display::Rect c = surface_client(w);
-    POINT p;
-    p.x = (int16_t)(top->rect.left + c.left);
-    p.y = (int16_t)(top->rect.top + c.top);
-    return p;
+    return screen_corner(w, surface_client(w));
 }
 
 } // namespace

@@ -53,6 +53,46 @@ protected:
     }
 };
 
+// The output pane moved to another folder after the piece proposed its
+// name: typed (while typing, the folder's first letter passes through the
+// pane as a plain name), typed with a closing backslash, or double-clicked.
+// The proposed name stays, the field shows it once left, and the file is
+// joined there.
+TEST_F(Join, AFolderChosenForTheOutputKeepsTheProposedName)
+{
+    struct row {
+        const char *how;
+        std::function<void()> move;
+    };
+    const std::vector<row> rows = {
+        {"typed", [this] { type_into(2, "C:\\SUB"); }},
+        {"typed with a backslash", [this] { type_into(2, "C:\\SUB\\"); }},
+        {"double-clicked", [this] { ASSERT_EQ(driver_dblclick_item(control(3), "[SUB]"), 1); }},
+    };
+    std::string source = content(3000);
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.how);
+        std::filesystem::remove_all(path("SUB"));
+        std::filesystem::create_directories(path("SUB"));
+        write_set("BASE", cut(source, 1000, "C:\\DATA\\REPORT.TXT"));
+        start();
+        choose("BASE.001");
+        ASSERT_EQ(driver_text(control(2)), "REPORT.TXT");
+        r.move();
+        EXPECT_STREQ(out_dir, "C:\\SUB");
+        EXPECT_STREQ(out_name, "REPORT.TXT");
+        ASSERT_EQ(driver_click(control(0)), 1); // the output field is left
+        EXPECT_EQ(driver_text(control(2)), "REPORT.TXT");
+        messages();
+        accept();
+        EXPECT_TRUE(messages().empty());
+        EXPECT_TRUE(read("SUB/REPORT.TXT") == source);
+        EXPECT_FALSE(std::filesystem::exists(path("REPORT.TXT")));
+        driver_reset();
+        ASSERT_EQ(dos_reset(("C=" + dir).c_str(), dir.c_str()), 1); // back at the root of C:
+    }
+}
+
 // The progress messages of a join of pieces with these BODY lengths, moved
 // in blocks of 32767 bytes.
 std::vector<progress_step> steps_for(const std::vector<uint32_t> &lengths)
