@@ -292,6 +292,11 @@ void recovery_end(void)
     active = 0;
 }
 
+int recovery_rebuilt_missing(uint32_t unit)
+{
+    return unit < states.size() && rebuilt_fd[unit] >= 0 && states[unit] == PIECE_MISSING;
+}
+
 uint32_t recovery_rebuilt_count(void)
 {
     return rebuilt_units;

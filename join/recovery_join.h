@@ -40,6 +40,9 @@ int recovery_joined_whole(void);
 // Ends the run's use: closes and so removes the rebuilt pieces.
 void recovery_end(void);
 
+// Non-zero when the run rebuilt unit because its piece file was not there.
+int recovery_rebuilt_missing(uint32_t unit);
+
 // What the last run did: the units it rebuilt, and whether a rebuild it
 // needed could not be made.
 uint32_t recovery_rebuilt_count(void);

@@ -141,7 +141,8 @@ int test_open_output(void)
 
 int test_after_unit(uint32_t unit, uint32_t count)
 {
-    result->found++;
+    if (!recovery_rebuilt_missing(unit))
+        result->found++;
     result->tried = unit + 1;
     return joiner->after_unit && joiner->after_unit(unit, count);
 }
