@@ -42,7 +42,7 @@ int check_piece(const struct recovery_file *set, uint32_t unit, const char *name
     if (source_read_full(&piece, block, 0, header, &broke) == header && same_bytes(block, expected, header)) {
         state = PIECE_DAMAGED;
         struct stat st;
-        struct sha256 digest;
+        struct sha256 digest = {};
         uint32_t sum = 0;
         int whole = fstat(piece.fd, &st) == 0 && (uint64_t)st.st_size == file_length && sha256_begin(&digest);
         for (uint64_t at = 0; whole && at < length;) {
