@@ -77,7 +77,7 @@ private:
     ::Display *dpy_;
     XIM im_ = nullptr;
     Window selection_window_ = 0;
-    Atom clipboard_atom_ = 0, utf8_atom_ = 0, targets_atom_ = 0, incoming_atom_ = 0;
+    Atom clipboard_atom_ = 0, utf8_atom_ = 0, text_atom_ = 0, targets_atom_ = 0, incoming_atom_ = 0;
     std::string owned_[2];     // the text of each selection while this program owns it
     std::deque<Event> typed_;  // characters of one input-method commit after its first, and notices
     int screen_ = 0;
@@ -130,6 +130,8 @@ private:
     void make_selection_window();
     Atom selection_atom(Selection which) const { return which == Selection::clipboard ? clipboard_atom_ : XA_PRIMARY; }
     void ask_selection(Atom selection, std::string *text);
+    // One conversion of a selection to a target; false when the owner refused it.
+    bool convert_selection(Atom selection, Atom target, std::string *text);
     bool serve_selection(const XEvent &x);
 };
 

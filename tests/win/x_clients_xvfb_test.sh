@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The real wkerfa and wmendra among other X clients, each part on an X server
+# of its own: the CLIPBOARD for a client older than UTF-8 (STRING, Latin-1,
+# '?' for the rest), both ways, through x_peer (part "selection").
+# Every step waits on what it needs (a window, a file, an answer of the
+# other client), never on the clock.
+#
+# Usage: x_clients_xvfb_test.sh PART wkerfa wmendra x_peer kerfa artefact-directory
+# Exits 77 (skipped) when Xvfb, xdotool or ImageMagick is not installed.
+set -euo pipefail
+
+part="$1" wkerfa="$(realpath "$2")" wmendra="$(realpath "$3")" peer="$(realpath "$4")" kerfa="$(realpath "$5")"
+artefacts="$(realpath -m "$6")"
+for tool in Xvfb xdotool import; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+mkdir -p "$artefacts"
+export LC_ALL=C.UTF-8
+
+work="$(mktemp -d /tmp/x_clients.XXXXXX)"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL ($part): $*"; import -window root "$artefacts/x_clients_${part}_failure.png" 2>/dev/null || true; exit 1; }
+source "$(dirname "$0")/real_window.sh"
+
+disk="$work/disk"
+mkdir -p "$disk"
+export KERFA_DRIVES="C=$disk,fixed" KERFA_SCALE=1
+
+# The program started on a file, as a file manager starts it, its window
+# focused; its pid in program_pid, its window in window.
+start_on() { # program title file
+  (cd "$disk" && exec "$1" "$3") 2>"$work/stderr" &
+  program_pid=$!
+  pids+=("$program_pid")
+  window="$(window_of "$2")"
+  xdotool windowfocus --sync "$window"
+}
+# The CLIPBOARD in a target, as x_peer prints it, equal to the expected.
+clipboard_is() { # target expected
+  [ "$("$peer" paste "$1" 2>/dev/null)" = "$2" ]
+}
+
+case "$part" in
+selection)
+  start_xvfb 1024x768x24
+  name='데이터 é.bin'
+  echo data >"$disk/$name"
+  start_on "$wkerfa" 'Kerfa File' "$disk/$name"
+  # The name stands selected in the input field: Ctrl+C copies it.
+  xdotool key ctrl+c
+  wait_until "the name in UTF-8" clipboard_is UTF8_STRING "type UTF8_STRING
+$name"
+  clipboard_is STRING "type STRING
+$(printf '??? \xe9.bin')" || fail "STRING is not the Latin-1 name: $("$peer" paste STRING | od -c | head)"
+  clipboard_is TEXT "type STRING
+$(printf '??? \xe9.bin')" || fail "TEXT is not the Latin-1 name"
+  targets="$("$peer" paste TARGETS)"
+  for t in UTF8_STRING STRING TEXT; do grep -qx "$t" <<<"$targets" || fail "$t not among the targets: $targets"; done
+
+  # An owner that has STRING only: its Latin-1 text pasted arrives in UTF-8.
+  "$peer" own-string 'café.txt' >"$work/owner" &
+  owner=$!
+  pids+=("$owner")
+  wait_until "x_peer to own the CLIPBOARD" grep -q owned "$work/owner"
+  xdotool key ctrl+a ctrl+v
+  wait_until "the owner asked for STRING" grep -q "asked for STRING" "$work/owner"
+  # Copied again, the field's text comes back whole; the owner lets go.
+  xdotool key ctrl+a ctrl+c
+  wait_until "the pasted name copied back in UTF-8" clipboard_is UTF8_STRING "type UTF8_STRING
+café.txt"
+  wait "$owner" || fail "x_peer did not let the CLIPBOARD go"
+  ;;
+*)
+  echo "unknown part $part"
+  exit 2
+  ;;
+esac
+echo "x clients under $DISPLAY: part $part passed"
