@@ -122,4 +122,6 @@ void join_file(const char *piece, const char *destination)
     free_buffers();
     if (status != JOIN_FAILED && !cancelled && !quit_requested)
         report_done(out_name, "File joined");
+    else if (display_gone && status != JOIN_FAILED)
+        show_message("The join was stopped; \"%s\" was not written.\n", output_path);
 }
