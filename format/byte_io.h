@@ -43,6 +43,12 @@ inline constexpr uint32_t SINK_ROOM = IO_BLOCK;
 // reader asking for more than it holds is read straight into its memory.
 inline constexpr uint32_t WALK_ROOM = IO_BLOCK;
 
+// How far a set read from disk is asked for ahead of its reader
+// (read_ahead.h): enough pieces to keep the disk busy while one is summed
+// and written, little enough that the pages wait in memory only briefly;
+// of a larger piece its first this many bytes.
+inline constexpr uint64_t READ_AHEAD_BYTES = 32 * 1024 * 1024;
+
 struct byte_source {
     int fd;
     int own;            // the source closes fd

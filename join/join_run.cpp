@@ -15,6 +15,7 @@
 #include "format/byte_io.h"
 #include "format/chunk_walk.h"
 #include "format/piece.h"
+#include "format/read_ahead.h"
 #include "format/stuff.h"
 #include "platform/dos/rtl.h"
 
@@ -286,6 +287,12 @@ int join_run(const struct join_ui *ui, const char *base)
         current_unit = unit;
         struct byte_source input;
         int opened = open_piece((int32_t)unit, &input);
+        if (opened && unit == 0)
+            read_ahead_begin(filename, input.fd);
+        // Until the first INFO is read the set's count is not known: the
+        // pieces that are there are asked for.
+        if (opened)
+            read_ahead_reach(unit + 1, set_known ? join_count : UINT32_MAX);
         joined = opened && read_piece((int32_t)unit, &input);
         if (opened)
             source_close(&input);
@@ -310,6 +317,7 @@ int join_run(const struct join_ui *ui, const char *base)
         if (ui->after_unit && ui->after_unit(unit, open_ended ? 0 : join_count))
             cancelled_run = 1;
     }
+    read_ahead_end();
     std::free(filename);
     filename = nullptr;
 

@@ -12,14 +12,15 @@ build_packages=(
 
 # The tests and benchmarks: the second compiler and the sanitizer and fuzzer
 # runtimes, GoogleTest and Google Benchmark, the real-window tools, the
-# whole-program benchmarks and their splitting peer 7z, and the checks of the
+# whole-program benchmarks and their splitting peer 7z, strace for the read-ahead
+# of a set on disk, and the checks of the
 # manual pages, the completion (typed into a bash on a pseudo-terminal by
 # python3) and the Debian package.
 test_packages=(
   clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps x11-utils imagemagick openbox desktop-file-utils
-  hyperfine time python3 p7zip-full par2
+  hyperfine time python3 p7zip-full par2 strace
   groff-base man-db bash-completion lintian
   fonts-nanum x11-xserver-utils shared-mime-info libglib2.0-bin
 )

@@ -122,6 +122,19 @@ std::string rtl_host_written(const char *name)
     return host_name(name, 1);
 }
 
+std::string rtl_host_read(const char *name)
+{
+    std::string found;
+    on_host(name, 0, -1, [&found](const std::string &host) {
+        struct stat st;
+        int status = stat(host.c_str(), &st);
+        if (status == 0)
+            found = host;
+        return status;
+    });
+    return found;
+}
+
 int rtl_stat_written(const char *name, struct stat *st)
 {
     return on_host(name, 1, -1, [st](const std::string &host) { return stat(host.c_str(), st); });

@@ -44,6 +44,10 @@ int rtl_rename(const char *from, const char *to);
 // The host path that writing to name reaches (for a DOS name its last part
 // as written); empty, with errno ENOENT, when a DOS name maps to nothing.
 std::string rtl_host_written(const char *name);
+// The host path that reading name reaches (for a DOS name every part as
+// written when that names a file, else as the DOS layer finds it); empty
+// when it reaches no file.
+std::string rtl_host_read(const char *name);
 // The status of the file that writing to name would reach: a DOS name's last
 // part as written (rtl_stat also finds it in another spelling, rtl_fopen
 // for writing does not).
