@@ -166,4 +166,6 @@ void join_file(const char *piece, const char *destination)
     show_notes();
     if (status != JOIN_FAILED && !cancelled && !quit_requested)
         report_done(out_name, "File joined");
+    else if (display_gone && status != JOIN_FAILED)
+        show_message("The join was stopped; \"%s\" was not written.\n", output_path);
 }
