@@ -548,6 +548,14 @@ int driver_close(HWND top)
     return 1;
 }
 
+void driver_lose_display(void)
+{
+    display::Event e;
+    e.type = display::EventType::lost;
+    headless()->inject(e);
+    driver_pump();
+}
+
 void driver_on_modal(ModalHandler handler)
 {
     modal_handler = std::move(handler);

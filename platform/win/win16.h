@@ -186,6 +186,9 @@ typedef struct tagTEXTMETRIC {
 #define WM_PAINT 0x000F
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
+// wParam TRUE: the session ends under the program (here: its display is
+// gone); after it, every look for a message answers WM_QUIT.
+#define WM_ENDSESSION 0x0016
 #define WM_ERASEBKGND 0x0014
 #define WM_SHOWWINDOW 0x0018
 #define WM_CTLCOLOR 0x0019

@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # The real wkerfa and wmendra among other X clients, each part on an X server
 # of its own: the CLIPBOARD for a client older than UTF-8 (STRING, Latin-1,
-# '?' for the rest), both ways, through x_peer (part "selection").
+# '?' for the rest), both ways, through x_peer (part "selection"); the X
+# server killed while wkerfa writes a piece of 512 MiB (the piece is
+# finished, none follows, the program ends with status 20 and says why on
+# standard error) and while wmendra asks for a missing piece (nothing under
+# the output's name but the old file, untouched) (parts "lost-split" and
+# "lost-join").
 # Every step waits on what it needs (a window, a file, an answer of the
 # other client), never on the clock.
 #
@@ -74,6 +79,50 @@ $(printf '??? \xe9.bin')" || fail "TEXT is not the Latin-1 name"
   wait_until "the pasted name copied back in UTF-8" clipboard_is UTF8_STRING "type UTF8_STRING
 café.txt"
   wait "$owner" || fail "x_peer did not let the CLIPBOARD go"
+  ;;
+lost-split)
+  start_xvfb 1024x768x24
+  truncate -s 2G "$disk/big.bin" # five pieces; the data is holes, read fast
+  start_on "$wkerfa" 'Kerfa File' "$disk/big.bin"
+  # Tab to the chunk size, Tab Tab to the base name, Enter for Accept.
+  xdotool key Tab type 536870912
+  xdotool key Tab Tab
+  xdotool type P
+  xdotool key Return
+  wait_until "the first piece" test -e "$disk/P.001"
+  kill "$xvfb_pid"
+  status=0
+  wait "$program_pid" || status=$?
+  [ "$status" = 20 ] || fail "wkerfa ended with status $status"
+  grep -q '^wkerfa: the display was lost$' "$work/stderr" || fail "no word of the display: $(cat "$work/stderr")"
+  grep -q '^The split was stopped after [1-4] of 5 pieces.$' "$work/stderr" || fail "no word of the split: $(cat "$work/stderr")"
+  pieces=("$disk"/P.*)
+  [ ${#pieces[@]} -lt 5 ] || fail "the split went on to its end"
+  for piece in "${pieces[@]}"; do
+    [ "$(stat -c %s "$piece")" = 536870912 ] || fail "$piece is cut short: $(stat -c %s "$piece") bytes"
+  done
+  ;;
+lost-join)
+  start_xvfb 1024x768x24
+  mkdir -p "$disk/src"
+  head -c 3000 /dev/urandom >"$disk/src/report.txt"
+  (cd "$disk" && "$kerfa" src/report.txt R 1200 >/dev/null)
+  rm "$disk/R.002"
+  echo "the old report" >"$disk/report.txt"
+  start_on "$wmendra" 'Mendra File' "$disk/R.001"
+  xdotool key Return # Accept, for the proposed report.txt
+  replace="$(window_of 'Mendra File Message')"
+  xdotool windowfocus --sync "$replace" key y
+  other_box() { [ -n "$(visible 'Mendra File Message' | grep -vx "$replace")" ]; }
+  wait_until "the question for the missing piece" other_box
+  kill "$xvfb_pid"
+  status=0
+  wait "$program_pid" || status=$?
+  [ "$status" = 20 ] || fail "wmendra ended with status $status"
+  grep -q '^wmendra: the display was lost$' "$work/stderr" || fail "no word of the display: $(cat "$work/stderr")"
+  [ "$(cat "$disk/report.txt")" = "the old report" ] || fail "the old output was changed"
+  left="$(cd "$disk" && ls | tr '\n' ' ')"
+  [ "$left" = "R.001 R.003 report.txt src " ] || fail "left in the folder: $left"
   ;;
 *)
   echo "unknown part $part"

@@ -247,6 +247,10 @@ LRESULT PASCAL WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         quit(hwnd, 1);
         return 0;
+    case WM_ENDSESSION:
+        if (wParam)
+            lose_display();
+        return 0;
     case WM_TIMER:
         if (wParam == CHECK_TIMER)
             check_now();

@@ -43,6 +43,7 @@ enum class EventType {
     wheel,        // the wheel turned by `notches` (away from the user positive) over x, y
     iconified,    // the window became an icon (the window manager's, or the display's own)
     restored,     // the icon was opened again: the window is back on screen
+    lost,         // the display is gone (its server ended): nothing more is shown or read
 };
 
 // The desktop's text selections.

@@ -72,9 +72,14 @@ public:
     uint32_t now() override;
     void set_selection(Selection which, const std::string &text) override;
     bool get_selection(Selection which, std::string *text) override;
+    // Xlib met a broken connection: no Xlib call follows, and the next look
+    // for an event answers lost.
+    void mark_lost() { lost_ = true; }
 
 private:
     ::Display *dpy_;
+    bool lost_ = false;
+    bool lost_told_ = false;
     XIM im_ = nullptr;
     Window selection_window_ = 0;
     Atom clipboard_atom_ = 0, utf8_atom_ = 0, text_atom_ = 0, targets_atom_ = 0, incoming_atom_ = 0;

@@ -37,6 +37,8 @@ std::string utf8_of_latin1(const unsigned char *data, unsigned long count)
 void X11Display::set_selection(Selection which, const std::string &text)
 {
     owned_[(int)which] = text;
+    if (lost_)
+        return;
     XSetSelectionOwner(dpy_, selection_atom(which), selection_window_, CurrentTime);
     XFlush(dpy_);
 }
@@ -44,6 +46,8 @@ void X11Display::set_selection(Selection which, const std::string &text)
 bool X11Display::get_selection(Selection which, std::string *text)
 {
     text->clear();
+    if (lost_)
+        return false;
     Atom selection = selection_atom(which);
     Window owner = XGetSelectionOwner(dpy_, selection);
     if (owner == selection_window_)
@@ -81,7 +85,7 @@ bool X11Display::convert_selection(Atom selection, Atom target, std::string *tex
     XEvent reply;
     while (!XCheckTypedWindowEvent(dpy_, selection_window_, SelectionNotify, &reply)) {
         uint32_t t = now();
-        if (t >= until)
+        if (t >= until || lost_)
             return false;
         pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
         ::poll(&p, 1, (int)(until - t));

@@ -163,6 +163,13 @@ void focus_forget(Window *w);
 bool focus_being_set();
 void focus_reset();
 
+// ---- session.cpp ----
+// The display is gone: every top-level window hears WM_ENDSESSION and every
+// message loop from now on gets WM_QUIT (session_ended) when it looks.
+void end_session();
+bool session_ended();
+void session_reset();
+
 // ---- input.cpp ----
 void process_event(const display::Event &e);
 bool take_display_event();
