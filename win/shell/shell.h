@@ -143,6 +143,9 @@ void paint_labels(HDC hdc);
 int make_path(const char *directory, const char *name, char *destination);
 // Removes the extension of the last component of a path, in place.
 void strip_extension(char *name);
+// 1 when the drive of path (a drive letter and a colon first) holds
+// removable media, as MS-DOS answers it.
+int is_removable(const char *path);
 // The directory as it fits `width` by `measure` (a width of so many bytes
 // of text) into destination (DIR_ROOM bytes): whole, or shortened in the
 // middle with "..." so that the drive's root and the last directories stay

@@ -81,20 +81,6 @@ const struct split_ui window_ui = {
 
 } // namespace
 
-int is_removable(const char *path)
-{
-    int letter = path[0] >= 'a' && path[0] <= 'z' ? path[0] - 'a' + 'A' : path[0];
-    // Drive 0 would be the current drive, not the one the path names.
-    if (letter < 'A' || letter > 'Z')
-        return 0;
-    union REGS regs;
-    std::memset(&regs, 0, sizeof regs);
-    regs.x.ax = 0x4408;
-    regs.x.bx = (unsigned short)(letter - 'A' + 1);
-    intdos(&regs, &regs);
-    return regs.x.ax == 0 ? 1 : 0;
-}
-
 int doit(const char *input_path, const char *output_base, int32_t chunk_size)
 {
     std::snprintf(run_input, sizeof run_input, "%s", input_path);
