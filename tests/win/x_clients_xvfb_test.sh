@@ -6,7 +6,10 @@
 # finished, none follows, the program ends with status 20 and says why on
 # standard error) and while wmendra asks for a missing piece (nothing under
 # the output's name but the old file, untouched) (parts "lost-split" and
-# "lost-join").
+# "lost-join"); files dragged onto both windows by XDND, as a file manager
+# drags them: wkerfa splits the file dropped, wmendra joins the set of the
+# piece dropped, a drag that leaves changes nothing and one without a local
+# file is refused (part "drop").
 # Every step waits on what it needs (a window, a file, an answer of the
 # other client), never on the clock.
 #
@@ -39,7 +42,11 @@ export KERFA_DRIVES="C=$disk,fixed" KERFA_SCALE=1
 # The program started on a file, as a file manager starts it, its window
 # focused; its pid in program_pid, its window in window.
 start_on() { # program title file
-  (cd "$disk" && exec "$1" "$3") 2>"$work/stderr" &
+  if [ -n "$3" ]; then
+    (cd "$disk" && exec "$1" "$3") 2>"$work/stderr" &
+  else
+    (cd "$disk" && exec "$1") 2>"$work/stderr" &
+  fi
   program_pid=$!
   pids+=("$program_pid")
   window="$(window_of "$2")"
@@ -79,6 +86,38 @@ $(printf '??? \xe9.bin')" || fail "TEXT is not the Latin-1 name"
   wait_until "the pasted name copied back in UTF-8" clipboard_is UTF8_STRING "type UTF8_STRING
 café.txt"
   wait "$owner" || fail "x_peer did not let the CLIPBOARD go"
+  ;;
+drop)
+  start_xvfb 1024x768x24
+  command -v python3 >/dev/null || { echo "skipped: python3 is not installed"; exit 77; }
+  uri() { python3 -c 'import sys, urllib.parse; print("file://localhost" + urllib.parse.quote(sys.argv[1]))' "$1"; }
+  mkdir -p "$disk/in dir" "$disk/set dir/src"
+  name='Résumé 100%.txt'
+  head -c 5000 /dev/urandom >"$disk/in dir/$name"
+  start_on "$wkerfa" 'Kerfa File' ""
+  "$peer" drop-leave "$window" "$(uri "$disk/in dir/$name")" >"$work/peer" || fail "the leaving drag: $(cat "$work/peer")"
+  grep -qx "status accept" "$work/peer" || fail "the file was not accepted: $(cat "$work/peer")"
+  ! "$peer" drop "$window" "http://example.com/x" >"$work/peer" || fail "a web address was taken"
+  # The list's contents show only at the drop: the drag is accepted, the drop not.
+  grep -qx "finished refused" "$work/peer" || fail "a web address was not refused: $(cat "$work/peer")"
+  "$peer" drop "$window" "$(uri "$disk/in dir/$name")" >"$work/peer" || fail "the drop: $(cat "$work/peer")"
+  grep -qx "finished accepted" "$work/peer" || fail "the drop did not finish: $(cat "$work/peer")"
+  # Chosen as "Open with" chooses it: both panes in its folder. Tab Tab Tab
+  # to the base name, Enter for Accept.
+  xdotool key Tab Tab Tab
+  xdotool type P
+  xdotool key Return
+  wait_until "the dropped file's piece" test -s "$disk/in dir/P.001"
+  grep -qa "$name" "$disk/in dir/P.001" || fail "the piece is not of the file dropped"
+  [ ! -e "$disk/P.001" ] || fail "a piece of something else"
+
+  head -c 3000 /dev/urandom >"$disk/set dir/src/report.txt"
+  (cd "$disk/set dir" && "$kerfa" src/report.txt R 1200 >/dev/null)
+  start_on "$wmendra" 'Mendra File' ""
+  "$peer" drop "$window" "$(uri "$disk/set dir/R.002")" >"$work/peer" || fail "the drop on wmendra: $(cat "$work/peer")"
+  xdotool key Return # Accept, for the proposed report.txt
+  joined() { cmp -s "$disk/set dir/report.txt" "$disk/set dir/src/report.txt"; }
+  wait_until "the set of the dropped piece joined" joined
   ;;
 lost-split)
   start_xvfb 1024x768x24

@@ -65,6 +65,7 @@ X11Display::X11Display(::Display *d) : dpy_(d)
     XSetIOErrorExitHandler(dpy_, display_lost, this);
     open_input_method();
     make_selection_window();
+    make_drop_atoms();
 }
 
 X11Display::~X11Display()
@@ -444,6 +445,10 @@ bool X11Display::translate(XEvent &x, Event *e)
         return false;
     }
     case ClientMessage:
+        if (is_drag_message(x.xclient)) {
+            drag_event(x.xclient, e->surface);
+            return false;
+        }
         // A ping goes back to the root at once: the work's pump reads the
         // events, so a busy program answers and only a hung one does not.
         if ((Atom)x.xclient.data.l[0] == ping_atom_) {
@@ -458,6 +463,8 @@ bool X11Display::translate(XEvent &x, Event *e)
         return true;
     case ConfigureNotify:
         return configured(x.xconfigure, e);
+    case SelectionNotify:
+        return drop_data(x.xselection, e);
     case UnmapNotify:
     case MapNotify:
     case PropertyNotify:

@@ -300,6 +300,7 @@ void system_reset()
 {
     forget_all_windows();
     session_reset();
+    drops_reset();
     instances.clear();
     menu_reset();
     reset_queues();
