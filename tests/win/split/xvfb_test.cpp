@@ -181,6 +181,20 @@ protected:
         xdo("type --delay 20 '" + text + "'");
     }
 
+    // C:\DATA.BIN into PIECE pieces of 1024 bytes, typed from the start's
+    // focus in the input name field: Tab goes on to the chunk size, the
+    // input list, the output name, the output list and Accept.
+    void name_the_split()
+    {
+        retype("C:\\");
+        retype("DATA.BIN");
+        xdo("key Tab");
+        retype("1024");
+        xdo("key Tab Tab");
+        retype("PIECE");
+        xdo("key Tab Tab");
+    }
+
     std::string work, display;
     pid_t xvfb = 0, program = 0;
 };
@@ -201,15 +215,7 @@ TEST_F(RealWindow, TypedNamesAcceptAndThePieces)
     std::string window = main_window();
     ASSERT_FALSE(window.empty()) << "no main window with the keyboard";
 
-    // The focus starts in the input name field; Tab goes on to the chunk
-    // size, the input list, the output name, the output list and Accept.
-    retype("C:\\");
-    retype("DATA.BIN");
-    xdo("key Tab");
-    retype("1024");
-    xdo("key Tab Tab");
-    retype("PIECE");
-    xdo("key Tab Tab");
+    name_the_split();
     EXPECT_TRUE(snapshot(window, "wkerfa_main.png"));
 
     xdo("key space");
@@ -254,13 +260,8 @@ TEST_F(RealWindow, AnswersTheManagersPingWaitingAndWorking)
     };
     EXPECT_EQ(ping(window), "pong");
 
-    retype("C:\\");
-    retype("DATA.BIN");
-    xdo("key Tab");
-    retype("1024");
-    xdo("key Tab Tab");
-    retype("PIECE");
-    xdo("key Tab Tab space");
+    name_the_split();
+    xdo("key space");
     std::string box = xdo("search --sync --onlyvisible --name '^Kerfa File Message$'");
     ASSERT_FALSE(box.empty()) << "no prompt for the first disk";
     box = box.substr(0, box.find('\n'));
