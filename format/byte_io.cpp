@@ -99,6 +99,26 @@ int64_t source_read(struct byte_source *source, uint8_t *bytes, uint64_t offset,
     }
 }
 
+int64_t source_read_parts(struct byte_source *source, const struct iovec *parts, int count, uint64_t offset)
+{
+    uint64_t total = 0;
+    for (int i = 0; i < count; i++)
+        total += parts[i].iov_len;
+    if (source->sequential || offset + total > source->fault_at) {
+        errno = ESPIPE;
+        return -1;
+    }
+    for (;;) {
+        ssize_t got = preadv(source->fd, parts, count, (off_t)offset);
+        if (got >= 0)
+            return got;
+        if (errno == ESPIPE)
+            source->sequential = 1;
+        if (errno != EINTR)
+            return -1;
+    }
+}
+
 uint32_t source_read_full(struct byte_source *source, uint8_t *bytes, uint64_t offset, uint32_t count, int *failed)
 {
     uint32_t got = 0;
