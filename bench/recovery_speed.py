@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """Recovery files against par2: the time kerfa --recovery N adds to a split
 (kerfa with the option less kerfa without it, the same pieces) beside
-`par2 create` of the same source with as many blocks and recovery blocks, on
-a 1 GiB file of random bytes, hot cache, every core; peak resident sets of
-both. Cases: 10 and 100 pieces with 10 % recovery, 1,000 pieces with 5 %.
-A case of its own, apart from bench/speed.py. Needs par2 and GNU time.
-Usage: recovery_speed.py [--size BYTES] [--rounds N]   (BUILD_DIR names the build)"""
+`par2 create` of the same source with as many blocks and recovery blocks,
+and the rebuild of N lost pieces (`mendra --repair`, which writes them back)
+beside `par2 repair` of the same N piece files lost (par2 protecting the
+pieces with one block each and N recovery blocks), on a 1 GiB
+file of random bytes, hot cache, every core; peak resident sets of all.
+The join that rebuilds them on its way (`mendra BASE OUT`, the data's
+SHA-256 checked) is shown beside. Cases: 10 and 100 pieces with 10 %
+recovery, 1,000 pieces with 5 %. Needs par2 and GNU time.
+Usage: recovery_speed.py [--size BYTES] [--rounds N] [--only create|rebuild]   (BUILD_DIR names the build)"""
 import argparse
 import os
 import shutil
@@ -35,13 +39,55 @@ def clear(folder, keep):
             os.remove(os.path.join(folder, name))
 
 
+def lost_units(pieces, recovery):
+    """The units both tools lose: spread over the set."""
+    return [unit * pieces // recovery for unit in range(recovery)]
+
+
+def rebuild_case(work, kerfa, mendra, pieces, recovery, chunk, rounds):
+    """Medians of mendra --repair, of the join that rebuilds, and of par2
+    repair, for the same recovery lost piece files; the peaks. par2 protects
+    the piece files with one block each (a block of the piece size), so
+    both rebuild exactly the files lost."""
+    units = lost_units(pieces, recovery)
+    lost = [os.path.join(work, f"set.{unit + 1:03d}") for unit in units]
+    repair, join, par2, mendra_peak, par2_peak = [], [], [], 0, 0
+    clear(work, "src")
+    timed([kerfa, "--recovery", str(recovery), "src", "set", str(chunk)], work)
+    for _ in range(rounds):
+        for name in lost:
+            os.remove(name)
+        seconds, peak = timed([mendra, "--repair", "set"], work)
+        repair.append(seconds)
+        mendra_peak = max(mendra_peak, peak)
+        for name in lost:
+            os.remove(name)
+        seconds, peak = timed([mendra, "set", "joined"], work)
+        join.append(seconds)
+        mendra_peak = max(mendra_peak, peak)
+        os.remove(os.path.join(work, "joined"))
+        timed([mendra, "--repair", "set"], work)
+    files = sorted(name for name in os.listdir(work) if name.startswith("set.") and not name.startswith("set.r"))
+    timed(["par2", "create", "-q", "-q", f"-s{chunk + -chunk % 4}", f"-c{recovery}", "set.par2"] + files, work)
+    for _ in range(rounds):
+        for name in lost:
+            os.remove(name)
+        seconds, peak = timed(["par2", "repair", "-q", "-q", "set.par2"], work)
+        par2.append(seconds)
+        par2_peak = max(par2_peak, peak)
+    clear(work, "src")
+    return statistics.median(repair), statistics.median(join), statistics.median(par2), mendra_peak, par2_peak
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--size", type=int, default=1 << 30)
     parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--only", choices=("create", "rebuild"))
     options = parser.parse_args()
     build = os.environ.get("BUILD_DIR", "build/default")
     kerfa = os.path.abspath(os.path.join(build, "bin", "kerfa"))
+    mendra = os.path.abspath(os.path.join(build, "bin", "mendra"))
     if not shutil.which("par2"):
         sys.exit("par2 is needed (apt-get install par2)")
     with tempfile.TemporaryDirectory(dir=os.environ.get("TMPDIR", "/tmp")) as work:
@@ -52,30 +98,49 @@ def main():
                 step = min(left, 1 << 24)
                 out.write(os.urandom(step))
                 left -= step
-        print(f"{'case':>16} {'kerfa split':>12} {'+recovery':>10} {'par2 create':>12} {'ratio':>6}"
-              f" {'kerfa peak':>11} {'par2 peak':>10}")
-        for pieces, recovery in CASES:
-            data = -(-options.size // pieces)
-            data += data & 1
-            chunk = data + 76 + 4  # the stored name "src" and its pad
-            plain, added, par2, kerfa_peak, par2_peak = [], [], [], 0, 0
-            for _ in range(options.rounds):
-                clear(work, "src")
-                seconds, _ = timed([kerfa, "src", "set", str(chunk)], work)
-                plain.append(seconds)
-                clear(work, "src")
-                seconds, peak = timed([kerfa, "--recovery", str(recovery), "src", "set", str(chunk)], work)
-                added.append(seconds - plain[-1])
-                kerfa_peak = max(kerfa_peak, peak)
-                clear(work, "src")
-                seconds, peak = timed(["par2", "create", "-q", "-q", f"-b{pieces}", f"-c{recovery}", "set.par2",
-                                       "src"], work)
-                par2.append(seconds)
-                par2_peak = max(par2_peak, peak)
+        if options.only != "rebuild":
+            create_cases(work, kerfa, options)
+        if options.only != "create":
+            print(f"{'case':>16} {'mendra --repair':>16} {'join+rebuild':>13} {'par2 repair':>12} {'ratio':>6}"
+                  f" {'mendra peak':>12} {'par2 peak':>10}")
+            for pieces, recovery in CASES:
+                _, chunk = sizes(options.size, pieces)
+                repair, join, par2, mendra_peak, par2_peak = rebuild_case(work, kerfa, mendra, pieces, recovery, chunk,
+                                                                          options.rounds)
+                print(f"{f'{pieces} - {recovery}':>16} {repair:>15.2f}s {join:>12.2f}s {par2:>11.2f}s"
+                      f" {par2 / repair:>5.1f}x {mendra_peak / 1024:>9.0f}MiB {par2_peak / 1024:>7.0f}MiB")
+
+
+def sizes(size, pieces):
+    """D and the chunk size that cut size bytes into pieces pieces."""
+    data = -(-size // pieces)
+    data += data & 1
+    return data, data + 76 + 4  # the stored name "src" and its pad
+
+
+def create_cases(work, kerfa, options):
+    print(f"{'case':>16} {'kerfa split':>12} {'+recovery':>10} {'par2 create':>12} {'ratio':>6}"
+          f" {'kerfa peak':>11} {'par2 peak':>10}")
+    for pieces, recovery in CASES:
+        data, chunk = sizes(options.size, pieces)
+        plain, added, par2, kerfa_peak, par2_peak = [], [], [], 0, 0
+        for _ in range(options.rounds):
             clear(work, "src")
-            mine, theirs = statistics.median(added), statistics.median(par2)
-            print(f"{f'{pieces} + {recovery}':>16} {statistics.median(plain):>11.2f}s {mine:>9.2f}s"
-                  f" {theirs:>11.2f}s {theirs / mine:>5.1f}x {kerfa_peak / 1024:>8.0f}MiB {par2_peak / 1024:>7.0f}MiB")
+            seconds, _ = timed([kerfa, "src", "set", str(chunk)], work)
+            plain.append(seconds)
+            clear(work, "src")
+            seconds, peak = timed([kerfa, "--recovery", str(recovery), "src", "set", str(chunk)], work)
+            added.append(seconds - plain[-1])
+            kerfa_peak = max(kerfa_peak, peak)
+            clear(work, "src")
+            seconds, peak = timed(["par2", "create", "-q", "-q", f"-b{pieces}", f"-c{recovery}", "set.par2",
+                                   "src"], work)
+            par2.append(seconds)
+            par2_peak = max(par2_peak, peak)
+        clear(work, "src")
+        mine, theirs = statistics.median(added), statistics.median(par2)
+        print(f"{f'{pieces} + {recovery}':>16} {statistics.median(plain):>11.2f}s {mine:>9.2f}s"
+              f" {theirs:>11.2f}s {theirs / mine:>5.1f}x {kerfa_peak / 1024:>8.0f}MiB {par2_peak / 1024:>7.0f}MiB")
 
 
 if __name__ == "__main__":

@@ -334,6 +334,8 @@ def main():
     parser.add_argument("--work", default=tempfile.gettempdir())
     parser.add_argument("--folder-files", type=int, default=124689,
                         help="names of the folder the keys are typed in (0: no folder case)")
+    parser.add_argument("--recovery", action="store_true",
+                        help="add the recovery files' case: creating and rebuilding beside par2")
     args = parser.parse_args()
 
     check_peers()
@@ -366,6 +368,8 @@ def main():
         report(results, cases, temperatures, labels)
         if args.folder_files > 0:
             folder_case(os.path.abspath(args.build), work, args.folder_files, args.rounds, programs)
+        if args.recovery:
+            recovery_case(os.path.abspath(args.build), args.size, args.rounds)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -441,5 +445,18 @@ def folder_case(build, work, files, rounds, programs):
         print(f"| {program} | {spread(empty, 2)} | {spread(full_s, 2)} | {spread(ratio, 2)} |")
 
 
+# ---- the recovery files' case ----
+
+
+def recovery_case(build, size, rounds):
+    """kerfa --recovery beside par2 create and mendra --repair beside par2
+    repair, 10, 100 and 1,000 pieces: bench/recovery_speed.py in this run."""
+    print("recovery files ...", flush=True)
+    env = dict(os.environ, BUILD_DIR=build)
+    subprocess.run([sys.executable, os.path.join(ROOT, "bench", "recovery_speed.py"), "--size", str(size),
+                    "--rounds", str(rounds)], env=env, check=True)
+
+
 if __name__ == "__main__":
     main()
+

@@ -39,9 +39,11 @@ struct reading {
     int no_memory;
 };
 
+// The parity is digested only when every byte is checked.
 int add_to(struct reading *r, struct sha256 *sum, const void *bytes, uint32_t count)
 {
-    return !r->check || sha256_add(sum, static_cast<const uint8_t *>(bytes), count);
+    int wanted = sum == &r->parity_sum ? r->check == RECOVERY_CHECK_ALL : r->check != RECOVERY_CHECK_NONE;
+    return !wanted || sha256_add(sum, static_cast<const uint8_t *>(bytes), count);
 }
 
 int add_to_check(struct reading *r, const void *bytes, uint32_t count)
@@ -52,7 +54,8 @@ int add_to_check(struct reading *r, const void *bytes, uint32_t count)
 // The rest of the current chunk's data into sum, or stepped over.
 int pass_data(struct walk *w, struct reading *r, struct sha256 *sum)
 {
-    while (r->check && w->consumed < w->length) {
+    int wanted = sum == &r->parity_sum ? r->check == RECOVERY_CHECK_ALL : r->check != RECOVERY_CHECK_NONE;
+    while (wanted && w->consumed < w->length) {
         uint8_t block[16384];
         uint32_t left = w->length - w->consumed, want = left < sizeof block ? left : (uint32_t)sizeof block;
         if (chunk_read(w, block, want) != want || !add_to(r, sum, block, want))
@@ -110,9 +113,13 @@ int recovery_chunk(struct walk *w, void *context)
         uint8_t stored[2 * SHA256_LENGTH], computed[2 * SHA256_LENGTH];
         if (!r->seen_parity || w->length != sizeof stored || chunk_read(w, stored, sizeof stored) != sizeof stored)
             return CHUNK_FAIL;
-        if (r->check && (!sha256_end_bytes(&r->sum, computed) ||
-                         !sha256_end_bytes(&r->parity_sum, computed + SHA256_LENGTH) ||
-                         std::memcmp(stored, computed, sizeof stored) != 0))
+        std::memcpy(f->parity_check, stored + SHA256_LENGTH, SHA256_LENGTH);
+        if (r->check != RECOVERY_CHECK_NONE &&
+            (!sha256_end_bytes(&r->sum, computed) || std::memcmp(stored, computed, SHA256_LENGTH) != 0))
+            return CHUNK_FAIL;
+        if (r->check == RECOVERY_CHECK_ALL &&
+            (!sha256_end_bytes(&r->parity_sum, computed + SHA256_LENGTH) ||
+             std::memcmp(stored + SHA256_LENGTH, computed + SHA256_LENGTH, SHA256_LENGTH) != 0))
             return CHUNK_FAIL;
         r->seen_check = 1;
         return CHUNK_STOP;
@@ -233,7 +240,7 @@ int read_recovery(struct byte_source *input, int check, struct recovery_file *fi
     struct reading r = {};
     r.file = file;
     r.check = check;
-    if (check && (!sha256_begin(&r.sum) || !sha256_begin(&r.parity_sum))) {
+    if (check != RECOVERY_CHECK_NONE && (!sha256_begin(&r.sum) || !sha256_begin(&r.parity_sum))) {
         sha256_drop(&r.sum);
         errno = ENOMEM;
         return RECOVERY_INPUT_ERROR;

@@ -96,6 +96,15 @@ struct recovery_file {
     uint32_t name_length;
     uint8_t *digests;        // count x PIECE_DIGEST_LENGTH bytes, on the heap
     uint64_t parity_offset;  // where the parity starts in the file
+    uint8_t parity_check[SHA256_LENGTH]; // the SHA-256 of the parity its RCHK stores
+};
+
+// How much of a recovery file read_recovery checks.
+enum recovery_check {
+    RECOVERY_CHECK_NONE = 0,   // the layout alone, the parity stepped over (a listing)
+    RECOVERY_CHECK_ALL = 1,    // every byte, against both digests of RCHK
+    RECOVERY_CHECK_HEAD = 2,   // the description, name and digests against RCHK, the
+                               // parity stepped over: a rebuild checks it as it reads it
 };
 
 enum recovery_read_result {
@@ -106,9 +115,9 @@ enum recovery_read_result {
 };
 
 struct byte_source;
-// Reads the recovery file open on input. With check non-zero every byte is
-// read and the RCHK check compared; without, the parity is stepped over (a
-// listing). The caller frees with recovery_file_free, whatever the result.
+// Reads the recovery file open on input, checking as much as check says
+// (enum recovery_check). The caller frees with recovery_file_free, whatever
+// the result.
 int read_recovery(struct byte_source *input, int check, struct recovery_file *file);
 void recovery_file_free(struct recovery_file *file);
 

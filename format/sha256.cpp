@@ -37,18 +37,23 @@ int sha256_end_bytes(struct sha256 *digest, uint8_t *value)
     return ended;
 }
 
+void sha256_hex(const uint8_t *value, char *hex)
+{
+    static const char digits[] = "0123456789abcdef";
+    for (unsigned i = 0; i < SHA256_LENGTH; i++) {
+        hex[2 * i] = digits[value[i] >> 4];
+        hex[2 * i + 1] = digits[value[i] & 15];
+    }
+    hex[2 * SHA256_LENGTH] = 0;
+}
+
 int sha256_end(struct sha256 *digest, char *hex)
 {
     uint8_t value[SHA256_LENGTH];
     hex[0] = 0;
     if (!sha256_end_bytes(digest, value))
         return 0;
-    static const char digits[] = "0123456789abcdef";
-    for (unsigned i = 0; i < 32; i++) {
-        hex[2 * i] = digits[value[i] >> 4];
-        hex[2 * i + 1] = digits[value[i] & 15];
-    }
-    hex[64] = 0;
+    sha256_hex(value, hex);
     return 1;
 }
 

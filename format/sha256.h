@@ -25,5 +25,7 @@ int sha256_end(struct sha256 *digest, char *hex);
 // Writes the SHA256_LENGTH bytes of the digest into value and frees the
 // context; 0 when libcrypto failed.
 int sha256_end_bytes(struct sha256 *digest, uint8_t *value);
+// The hex form of a digest's bytes (SHA256_HEX_ROOM bytes).
+void sha256_hex(const uint8_t *value, char *hex);
 // Frees the context without a result (a run that ended early).
 void sha256_drop(struct sha256 *digest);

@@ -17,6 +17,7 @@
 #include "format/piece.h"
 #include "format/read_ahead.h"
 #include "format/stuff.h"
+#include "join/recovery_join.h"
 #include "platform/dos/rtl.h"
 
 const struct join_ui *join_ui = nullptr;
@@ -195,7 +196,12 @@ int open_piece(int32_t unit, struct byte_source *source)
 {
     if (!piece_name(filename, std::strlen(base_name) + PIECE_SUFFIX_ROOM, base_name, (uint32_t)unit + 1))
         return 0;
-    while (!source_open(source, filename)) {
+    // The recovery files' hook gives the piece or the one rebuilt for it,
+    // or leaves the piece to be opened as always.
+    int opened = recovery_in_use() ? recovery_open_piece((uint32_t)unit, filename, source) : -1;
+    if (opened == 0)
+        return 0;
+    while (opened < 0 && !source_open(source, filename)) {
         if (join_ui->disk_prompt(filename)) {
             if (join_ui->missing_text)
                 join_ui->report(join_ui->missing_text, filename);
@@ -236,6 +242,7 @@ int open_run_output(struct byte_source *input)
         return refuse_output();
     if (!join_ui->open_output())
         return 0;
+    recovery_watch_output(join_output);
     // A file this run created is no piece: the pieces need not be compared
     // with it, which saves a status call for every piece.
     output_file = {};
@@ -287,8 +294,8 @@ int join_run(const struct join_ui *ui, const char *base)
         return JOIN_CLEAN;
     }
 
-    int joined = 1;
-    for (uint32_t unit = 0; unit < join_count && !endoffile && !cancelled_run; unit++) {
+    int joined = recovery_start(base_name);
+    for (uint32_t unit = 0; joined && unit < join_count && !endoffile && !cancelled_run; unit++) {
         current_unit = unit;
         struct byte_source input;
         int opened = open_piece((int32_t)unit, &input);
@@ -332,6 +339,12 @@ int join_run(const struct join_ui *ui, const char *base)
         ui->report(SIZE_TEXT, (unsigned long long)written, (unsigned long long)total_size);
         warned = 1;
     }
+    // With recovery files the data must be the source's, byte for byte.
+    if (complete && !recovery_joined_whole()) {
+        ui->report("Join aborted.\n");
+        complete = joined = 0;
+    }
+    recovery_end();
     if (!output_finish(complete) && joined) {
         ui->report("Join aborted.\n");
         joined = 0;

@@ -6,8 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
 
+#include "format/piece.h"
 #include "format/stuff.h"
+#include "platform/dos/rtl.h"
 #include "join/piece_reader.h"
 
 namespace {
@@ -42,6 +46,15 @@ int console_open_output(void)
     return open_output_file();
 }
 
+// The pieces' folder on a removable medium: there a missing piece may be on
+// another disk, and is asked for before it is rebuilt.
+int console_pieces_removable(const char *base)
+{
+    std::string folder(base, (size_t)(path_leaf(base, "/") - base));
+    struct stat st;
+    return stat(folder.empty() ? "." : folder.c_str(), &st) == 0 && rtl_device_removable(st.st_dev);
+}
+
 } // namespace
 
 const struct join_ui console_ui = {
@@ -61,6 +74,8 @@ const struct join_ui console_ui = {
     nullptr, // a failed unit ends the join
     "/",     // host paths
     0,       // matched byte for byte
+    console_report,
+    console_pieces_removable,
 };
 
 int open_output_file(void)

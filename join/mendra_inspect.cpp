@@ -92,8 +92,12 @@ void print_test(const struct test_result *result)
         std::printf("The test was cancelled.\n");
     else if (result->status == 0)
         std::printf("The set is whole.\n");
+    else if (result->status == 5 && result->rebuilt)
+        std::printf("The set is damaged; its recovery files rebuild it.\n");
     else if (result->status == 5)
         std::printf("The set is whole, with warnings.\n");
+    else if (result->recovery)
+        std::printf("The set is not whole, and its recovery files cannot rebuild it.\n");
     else
         std::printf("The set is not whole.\n");
 }
@@ -114,6 +118,8 @@ void json_test(struct json_writer *json, const struct test_result *result)
         json_string(json, "sha256", result->sha256);
     else
         json_null(json, "sha256");
+    json_bool(json, "recovery_files", result->recovery);
+    json_number(json, "rebuilt", result->rebuilt);
     json_open_array(json, "problems");
     for (uint32_t i = 0; i < result->problem_count; i++) {
         const struct test_problem *problem = &result->problems[i];
@@ -273,6 +279,7 @@ void json_list(struct json_writer *json, const struct set_listing *listing, int 
         json_close_object(json);
     }
     json_close_array(json);
+    json_recovery_files(json, base_name);
     json_close_object(json);
 }
 

@@ -15,6 +15,7 @@
 #include "format/stuff.h"
 #include "join/mendra.h"
 #include "join/piece_reader.h"
+#include "join/recovery_repair.h"
 #include "platform/dos/rtl.h"
 
 // The version tag that version-listing tools find in the program file.
@@ -40,12 +41,15 @@ void print_usage(void)
 int test_wanted = 0;
 int list_wanted = 0;
 int json_wanted = 0;
+int repair_wanted = 0;
 const struct option_row mendra_rows[] = {
     {"test", 0, nullptr, "read every piece as a join would, write nothing, name every problem", &test_wanted,
      nullptr},
     {"list", 0, nullptr, "show the pieces' headers and the set they describe, reading no data", &list_wanted,
      nullptr},
     {"json", 0, nullptr, "with --test or --list: one JSON document on standard output", &json_wanted, nullptr},
+    {"repair", 0, nullptr, "write the missing and damaged pieces and recovery files anew from the recovery files",
+     &repair_wanted, nullptr},
     {"keep-time", 0, nullptr, "give the joined file the time stamp the pieces carry", &keep_time, nullptr},
     {},
 };
@@ -54,23 +58,32 @@ const struct program_options mendra_options = {
     "mendra",
     "Usage: mendra [OPTION]... BASENAME [OUTPUTNAME]\n"
     "       mendra --test|--list [--json] BASENAME\n"
+    "       mendra --repair BASENAME\n"
     "Rebuild a file from the pieces BASENAME.001, BASENAME.002, ..., checking\n"
     "every piece, into OUTPUTNAME or, without it, into the name the first piece\n"
-    "holds once you confirm it. --test and --list write nothing. An OUTPUTNAME\n"
+    "holds once you confirm it, rebuilding lost or damaged pieces from the\n"
+    "recovery files BASENAME.r01, ... when they are there. --test and --list\n"
+    "write nothing; --repair rewrites the set's lost pieces. An OUTPUTNAME\n"
     "of - is standard output, with every message on standard error (a file\n"
     "named - is ./-).\n",
     mendra_rows,
     "Exit status: 0 after a clean join, 5 after a join that warned, 20 on any\n"
     "failure. --test: 0 when the set is whole and every check passed, 5 when\n"
-    "only warnings were given, 20 when a piece is missing or failed. --list: 0\n"
-    "when every piece is there and fits the set, 20 otherwise.\n",
+    "only warnings were given or the recovery files rebuild it, 20 when a piece\n"
+    "is missing or failed that they cannot rebuild. --list: 0 when every piece\n"
+    "is there and fits the set, 20 otherwise. --repair: 0 when the set is whole\n"
+    "(again), 20 otherwise.\n",
 };
 
-// The test and the list take the base name alone.
+// The test, the list and the repair take the base name alone.
 int inspect_arguments_ok(int argc)
 {
-    if (test_wanted && list_wanted) {
-        std::printf("%s: --test and --list cannot be given together\n", myname);
+    if (test_wanted + list_wanted + repair_wanted > 1) {
+        std::printf("%s: --test, --list and --repair cannot be given together\n", myname);
+        return 0;
+    }
+    if (repair_wanted && (json_wanted || argc != 2)) {
+        std::printf("Usage: %s --repair basename\n", myname);
         return 0;
     }
     if (json_wanted && !test_wanted && !list_wanted) {
@@ -130,6 +143,10 @@ int main(int argc, char **argv)
     if (long limit = piece_name_too_long(base_name, 1)) {
         std::printf(PIECE_NAME_TOO_LONG_TEXT, base_name, 1lu, limit);
         return 20;
+    }
+    if (repair_wanted) {
+        free_buffers();
+        return repair_set(base_name);
     }
     if (list_wanted || test_wanted) {
         status = list_wanted ? list_units(json_wanted) : test_units(json_wanted);

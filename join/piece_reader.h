@@ -58,6 +58,14 @@ struct join_ui {
     // the DOS layer finds them).
     const char *path_separators;
     int names_fold_case;
+
+    // What the run says of the pieces it rebuilt from the set's recovery
+    // files, printf-style: lines that are no warning (a box collects them in
+    // the window joiner).
+    void (*note)(const char *format, ...);
+    // Non-zero when the set base lies on a removable drive: there a missing
+    // piece is asked for before it is rebuilt. Null: never.
+    int (*pieces_removable)(const char *base);
 };
 
 // How a run ended.

@@ -1,67 +1,78 @@
-// Looks for base.r01 onwards, up to the count the first readable one gives
-// (or the first missing name while none has been read), and reads each one's
-// description through the recovery format, skipping its parity.
+// The listing of a set's recovery files, from what the rebuild finds of
+// them (recovery/set_check.h): one line or object per file looked at, then
+// how many are usable and so how many lost pieces can be rebuilt.
 #include "join/recovery_list.h"
 
 #include <cstdio>
-#include <cstring>
 
-#include "format/byte_io.h"
 #include "format/recovery.h"
+#include "join/json_writer.h"
+#include "recovery/set_check.h"
 
 namespace {
 
-// Before any recovery file is read, the names probed for one.
-constexpr unsigned long PROBE = 99;
+const char *const verdicts[] = {"missing", "fits", "damaged or of another set", "not a recovery file"};
+const char *const states[] = {"missing", "fits", "damaged", "not_recovery"};
+
+// The recovery files of base; 0 when there are none to show (or they
+// could not be read, reported).
+int found_files(const char *base, struct recovery_found *found)
+{
+    if (!find_recovery_files(base, found)) {
+        std::printf("Recovery files: could not be read\n");
+        return 0;
+    }
+    return found->present > 0;
+}
 
 } // namespace
 
 void print_recovery_files(const char *base)
 {
-    struct recovery_file first = {};
-    int known = 0;
-    unsigned long expected = PROBE, found = 0, usable = 0;
-    for (unsigned long number = 1; number <= expected; number++) {
-        char name[4096];
-        if (!recovery_name(name, sizeof name, base, (uint32_t)number))
-            break;
-        struct byte_source input;
-        if (!source_open(&input, name)) {
-            if (known)
-                std::printf("Recovery file %-24s missing\n", name);
-            continue;
+    struct recovery_found found;
+    if (found_files(base, &found)) {
+        for (size_t i = 0; i < found.files.size(); i++) {
+            char name[4096];
+            if (recovery_name(name, sizeof name, base, (uint32_t)i + 1))
+                std::printf("Recovery file %-24s %s\n", name, verdicts[found.files[i]]);
         }
-        struct recovery_file file;
-        int read = read_recovery(&input, 0, &file);
-        source_close(&input);
-        found++;
-        const char *verdict = "damaged";
-        if (read == RECOVERY_NOT_RECOVERY) {
-            verdict = "not a recovery file";
-        } else if (read == RECOVERY_READ) {
-            if (!known) {
-                first = file;
-                file = {};
-                known = 1;
-                expected = first.set.recovery_count;
-                verdict = "fits";
-                usable++;
-            } else if (same_recovery_set(&first, &file) && file.index + 1 == number) {
-                verdict = "fits";
-                usable++;
-            } else {
-                verdict = "damaged or of another set";
-            }
-        }
-        std::printf("Recovery file %-24s %s\n", name, verdict);
-        recovery_file_free(&file);
+        unsigned long usable = (unsigned long)found.rows.size();
+        if (found.expected)
+            std::printf("Recovery files: %lu of %lu usable; any %lu lost piece%s can be rebuilt\n", usable,
+                        (unsigned long)found.expected, usable, usable == 1 ? "" : "s");
+        else
+            std::printf("Recovery files: none usable\n");
     }
-    if (found == 0)
+    recovery_found_free(&found);
+}
+
+void json_recovery_files(struct json_writer *json, const char *base)
+{
+    struct recovery_found found;
+    if (!found_files(base, &found)) {
+        json_null(json, "recovery");
+        recovery_found_free(&found);
         return;
-    if (known)
-        std::printf("Recovery files: %lu of %lu usable; any %lu lost piece%s can be rebuilt\n", usable, expected,
-                    usable, usable == 1 ? "" : "s");
+    }
+    json_open_object(json, "recovery");
+    json_open_array(json, "files");
+    for (size_t i = 0; i < found.files.size(); i++) {
+        char name[4096];
+        if (!recovery_name(name, sizeof name, base, (uint32_t)i + 1))
+            continue;
+        json_open_object(json, nullptr);
+        json_number(json, "number", i + 1);
+        json_string(json, "file", name);
+        json_string(json, "state", states[found.files[i]]);
+        json_close_object(json);
+    }
+    json_close_array(json);
+    if (found.expected)
+        json_number(json, "expected", found.expected);
     else
-        std::printf("Recovery files: none usable\n");
-    recovery_file_free(&first);
+        json_null(json, "expected");
+    json_number(json, "usable", found.rows.size());
+    json_number(json, "rebuilds", found.rows.size());
+    json_close_object(json);
+    recovery_found_free(&found);
 }

@@ -14,7 +14,9 @@
 
 #include "format/piece.h"
 #include "join/piece_reader.h"
+#include "join/recovery_join.h"
 #include "platform/dos/rtl.h"
+#include "recovery/rebuild.h"
 
 namespace {
 
@@ -37,7 +39,9 @@ const kind_of_text join_texts[] = {
     {TOO_SHORT_TEXT, KIND_CUT_SHORT},   {BAD_SUM_TEXT, KIND_BAD_CHECKSUM},  {FOREIGN_TEXT, KIND_FOREIGN},
     {ORDER_TEXT, KIND_OUT_OF_ORDER},    {NOT_PIECE_TEXT, KIND_NOT_A_PIECE}, {INPUT_ERROR_TEXT, KIND_READ_ERROR},
     {SIZE_TEXT, KIND_SIZE},             {SHORT_INFO_TEXT, KIND_BAD_HEADER}, {BODY_FIRST_TEXT, KIND_BAD_HEADER},
-    {COMPRESSED_TEXT, KIND_BAD_HEADER},
+    {COMPRESSED_TEXT, KIND_BAD_HEADER}, {UNIT_MISSING_TEXT, KIND_MISSING},  {UNIT_DAMAGED_TEXT, KIND_DAMAGED},
+    {REBUILT_TEXT, KIND_REBUILT},       {REBUILD_TOO_MANY_TEXT, KIND_NOT_REBUILDABLE},
+    {JOINED_DIGEST_TEXT, KIND_SHA256},
 };
 
 const char *kind_of(const char *format)
@@ -111,7 +115,9 @@ void test_report(const char *format, ...)
     size_t length = std::strlen(text);
     while (length > 0 && text[length - 1] == '\n')
         text[--length] = 0;
-    add_problem(kind_of(format), 0, text);
+    const char *kind = kind_of(format);
+    // A loss beyond what the recovery files rebuild fails the set by itself.
+    add_problem(kind, kind == KIND_NOT_REBUILDABLE, text);
 }
 
 int test_disk_prompt(const char *piece_name)
@@ -135,7 +141,8 @@ int test_open_output(void)
 
 int test_after_unit(uint32_t unit, uint32_t count)
 {
-    result->found++;
+    if (!recovery_rebuilt_missing(unit))
+        result->found++;
     result->tried = unit + 1;
     return joiner->after_unit && joiner->after_unit(unit, count);
 }
@@ -191,8 +198,9 @@ int test_after_failure(uint32_t unit)
 
 // The verdict, in one place: the join run's status, made a failure by a
 // cancel or a digest that failed; the digest is given only for a whole set.
-// A check of more than the join checks (the set's recovery data) adds its
-// problems before this and settles the status here.
+// With recovery files a set is whole only when its data has the SHA-256
+// they store, and a set they had to rebuild is damaged (5), one they could
+// not rebuild lost (20).
 void settle_verdict(struct test_result *out)
 {
     if (out->cancelled && out->status != JOIN_FAILED)
@@ -201,10 +209,22 @@ void settle_verdict(struct test_result *out)
         joiner->report("Out of memory\n");
         out->status = JOIN_FAILED;
     }
-    if (out->status != JOIN_FAILED)
-        sha256_end(&digest, out->sha256);
-    else
-        sha256_drop(&digest);
+    uint8_t value[SHA256_LENGTH];
+    int ended = out->status != JOIN_FAILED && sha256_end_bytes(&digest, value);
+    sha256_drop(&digest);
+    const uint8_t *stored = recovery_source_digest();
+    out->recovery = stored != nullptr;
+    out->rebuilt = recovery_rebuilt_count();
+    if (ended && stored && recovery_rebuild_failed())
+        out->status = JOIN_FAILED;
+    if (ended && stored && out->status != JOIN_FAILED && std::memcmp(value, stored, SHA256_LENGTH) != 0) {
+        add_problem_at(NO_UNIT, "", KIND_SHA256, 1, "The data's SHA-256 differs from the one the recovery files store");
+        out->status = JOIN_FAILED;
+    }
+    if (out->status == JOIN_CLEAN && out->rebuilt > 0)
+        out->status = JOIN_WARNED;
+    if (out->status != JOIN_FAILED && ended)
+        sha256_hex(value, out->sha256);
 }
 
 } // namespace
@@ -229,6 +249,7 @@ int test_set(const struct join_ui *settings, void (*line)(const struct test_prob
     ui.open_output = test_open_output;
     ui.after_unit = test_after_unit;
     ui.after_failure = test_after_failure;
+    ui.note = test_report;
 
     if (!sha256_begin(&digest)) {
         settings->report("Out of memory\n");

@@ -32,11 +32,16 @@ inline constexpr char KIND_SIZE[] = "size";
 inline constexpr char KIND_NOT_A_PIECE[] = "not_a_piece";
 inline constexpr char KIND_BAD_HEADER[] = "bad_header";
 inline constexpr char KIND_READ_ERROR[] = "read_error";
+inline constexpr char KIND_DAMAGED[] = "damaged";
+inline constexpr char KIND_REBUILT[] = "rebuilt";
+inline constexpr char KIND_NOT_REBUILDABLE[] = "not_rebuildable";
+inline constexpr char KIND_SHA256[] = "sha256";
 inline constexpr char KIND_OTHER[] = "other";
 
 // What a test found out.
 struct test_result {
-    int status;             // 0 whole and clean, 5 whole with warnings, 20 a piece missing or failed
+    int status;             // 0 whole and clean, 5 whole with warnings or rebuilt from recovery
+                            // files, 20 a piece missing or failed that they cannot rebuild
     int cancelled;          // the user stopped the test
     int set_known;          // a piece described the set
     int open_ended;         // it gives no piece count
@@ -45,6 +50,8 @@ struct test_result {
     uint32_t tried;         // units looked for
     uint64_t total_size;    // the size the pieces announce
     uint64_t bytes;         // data bytes read, as a join would write them
+    int recovery;           // the set's recovery files were used
+    uint32_t rebuilt;       // pieces they rebuilt
     char sha256[SHA256_HEX_ROOM]; // their SHA-256 in hex; empty unless the set is whole
     struct test_problem *problems;
     uint32_t problem_count;

@@ -56,24 +56,6 @@ uint32_t piece_length(const struct recovery_job *job, uint32_t unit)
                                  : (uint32_t)(job->total_size - (uint64_t)(job->count - 1) * job->data_size);
 }
 
-int write_all(int fd, const uint8_t *bytes, size_t count, uint64_t offset)
-{
-    while (count > 0) {
-        ssize_t put = pwrite(fd, bytes, count, (off_t)offset);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            if (put == 0)
-                errno = ENOSPC;
-            return 0;
-        }
-        bytes += put;
-        count -= (size_t)put;
-        offset += (uint64_t)put;
-    }
-    return 1;
-}
-
 // Reads stretch bytes of every data piece from offset within it into its
 // stripe, zero beyond the piece's end; digests them on the first pass.
 int read_stripe(struct run *r, uint32_t offset, uint32_t stretch, int first_pass)
@@ -179,20 +161,12 @@ int finish_files(struct run *r, uint32_t first)
 {
     const struct recovery_job *job = r->job;
     uint32_t name_length = (uint32_t)std::strlen(job->stored_name);
-    std::vector<uint8_t> header(recovery_header_length(name_length, job->count));
     for (size_t i = 0; i < r->files.size(); i++) {
-        compose_recovery_header(header.data(), &r->set, first + (uint32_t)i, job->stored_name, name_length,
-                                r->digests.data());
-        uint8_t tailer[RECOVERY_TAILER_LENGTH], head_sum[SHA256_LENGTH], parity_sum[SHA256_LENGTH];
-        struct sha256 sum;
-        if (!sha256_begin(&sum))
+        uint8_t parity_sum[SHA256_LENGTH];
+        if (!sha256_end_bytes(&r->parity_sums[i], parity_sum))
             return errno = ENOMEM, 0;
-        int fed = sha256_add(&sum, header.data() + 12, (uint32_t)header.size() - 12);
-        if (!sha256_end_bytes(&sum, head_sum) || !fed || !sha256_end_bytes(&r->parity_sums[i], parity_sum))
-            return errno = ENOMEM, 0;
-        compose_recovery_tailer(tailer, head_sum, parity_sum);
-        if (!write_all(r->files[i], header.data(), header.size(), 0) ||
-            !write_all(r->files[i], tailer, sizeof tailer, header.size() + r->set.parity_length))
+        if (!write_recovery_frame(r->files[i], &r->set, first + (uint32_t)i, job->stored_name, name_length,
+                                  r->digests.data(), parity_sum))
             return 0;
     }
     return 1;
@@ -219,7 +193,7 @@ int write_pass(struct run *r, uint32_t first, uint32_t count, int first_pass, st
         if (!good && errno == 0)
             errno = ENOMEM;
         for (uint32_t i = 0; good && i < count; i++)
-            good = write_all(r->files[i], out[i], stretch, header + offset) &&
+            good = write_at(r->files[i], out[i], stretch, header + offset) &&
                    sha256_add(&r->parity_sums[i], out[i], stretch);
     }
     ec_free(encoder);
@@ -279,6 +253,46 @@ int write_all_passes(struct run *r)
 }
 
 } // namespace
+
+int write_at(int fd, const uint8_t *bytes, size_t count, uint64_t offset)
+{
+    while (count > 0) {
+        ssize_t put = pwrite(fd, bytes, count, (off_t)offset);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            if (put == 0)
+                errno = ENOSPC;
+            return 0;
+        }
+        bytes += put;
+        count -= (size_t)put;
+        offset += (uint64_t)put;
+    }
+    return 1;
+}
+
+int write_recovery_frame(int fd, const struct recovery_set *set, uint32_t index, const char *name,
+                         uint32_t name_length, const uint8_t *digests, const uint8_t *parity_check)
+{
+    std::vector<uint8_t> header;
+    try {
+        header.resize(recovery_header_length(name_length, set->count));
+    } catch (const std::bad_alloc &) {
+        return errno = ENOMEM, 0;
+    }
+    compose_recovery_header(header.data(), set, index, name, name_length, digests);
+    uint8_t tailer[RECOVERY_TAILER_LENGTH], head_sum[SHA256_LENGTH];
+    struct sha256 sum;
+    if (!sha256_begin(&sum))
+        return errno = ENOMEM, 0;
+    int fed = sha256_add(&sum, header.data() + 12, (uint32_t)header.size() - 12);
+    if (!sha256_end_bytes(&sum, head_sum) || !fed)
+        return errno = ENOMEM, 0;
+    compose_recovery_tailer(tailer, head_sum, parity_check);
+    return write_at(fd, header.data(), header.size(), 0) &&
+           write_at(fd, tailer, sizeof tailer, header.size() + set->parity_length);
+}
 
 int write_recovery_files(const struct recovery_job *job)
 {

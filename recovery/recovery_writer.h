@@ -6,8 +6,11 @@
 // within about 200 MiB whatever the set's size.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <sys/stat.h>
+
+struct recovery_set;
 
 struct recovery_job {
     const char *source;       // the file that was split
@@ -26,6 +29,15 @@ struct recovery_job {
 // Writes the job's recovery files. 1 when all are written; 0 after a
 // failure, reported, with every recovery file of the run removed again.
 int write_recovery_files(const struct recovery_job *job);
+
+// Writes the frame of recovery file index of set around its parity, already
+// at its place in fd: the header (the description, name and digests) before
+// it and the RCHK check after it; parity_check is the parity's SHA-256.
+// 0 on a failure (errno).
+int write_recovery_frame(int fd, const struct recovery_set *set, uint32_t index, const char *name,
+                         uint32_t name_length, const uint8_t *digests, const uint8_t *parity_check);
+// Writes count bytes at offset of fd, whatever it takes; 0 on a failure (errno).
+int write_at(int fd, const uint8_t *bytes, size_t count, uint64_t offset);
 
 // The message for a set too large for recovery files, with its piece count.
 #define RECOVERY_TOO_MANY_TEXT "Recovery files cover at most 32768 pieces; this split makes %lu.\n"

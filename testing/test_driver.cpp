@@ -548,6 +548,30 @@ int driver_close(HWND top)
     return 1;
 }
 
+int driver_drop(HWND top, const std::vector<std::string> &files)
+{
+    Window *w = window_of(top);
+    if (!w || (w->style & WS_CHILD))
+        return 0;
+    display::Event e;
+    e.type = display::EventType::drop;
+    e.surface = w->display_id;
+    e.x = (w->rect.right - w->rect.left) / 2;
+    e.y = (w->rect.bottom - w->rect.top) / 2;
+    e.files = files;
+    headless()->inject(e);
+    driver_pump();
+    return 1;
+}
+
+void driver_lose_display(void)
+{
+    display::Event e;
+    e.type = display::EventType::lost;
+    headless()->inject(e);
+    driver_pump();
+}
+
 void driver_on_modal(ModalHandler handler)
 {
     modal_handler = std::move(handler);

@@ -122,6 +122,11 @@ int driver_key(UINT virtual_key, int modifiers = 0);
 int driver_type(const char *text);
 // The close box (the system menu's Close) of a top-level window.
 int driver_close(HWND top);
+// The display goes away under the programs, as the X11 display reports a
+// server that ended.
+void driver_lose_display(void);
+// Files (host paths) dropped from the desktop in the middle of a top-level window.
+int driver_drop(HWND top, const std::vector<std::string> &files);
 
 // ---- Modal windows ---------------------------------------------------------
 

@@ -11,10 +11,10 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "platform/dos/drives.h"
+#include "platform/dos/rtl.h"
 
 namespace {
 
@@ -131,25 +131,11 @@ void ensure_loaded()
         dos_reset(nullptr, nullptr);
 }
 
-// Whether the block device under a host directory is removable, from sysfs.
+// Whether the block device under a host directory is removable.
 bool host_removable(const std::string &root)
 {
     struct stat st;
-    if (stat(root.empty() ? "/" : root.c_str(), &st) != 0)
-        return false;
-    char path[128];
-    unsigned maj = major(st.st_dev), min = minor(st.st_dev);
-    const char *forms[] = {"/sys/dev/block/%u:%u/removable", "/sys/dev/block/%u:%u/../removable"};
-    for (const char *form : forms) {
-        std::snprintf(path, sizeof path, form, maj, min);
-        FILE *f = std::fopen(path, "r");
-        if (!f)
-            continue;
-        int c = std::fgetc(f);
-        std::fclose(f);
-        return c == '1';
-    }
-    return false;
+    return stat(root.empty() ? "/" : root.c_str(), &st) == 0 && rtl_device_removable(st.st_dev);
 }
 
 } // namespace

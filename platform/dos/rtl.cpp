@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 const struct rtl_names *rtl_dos_paths = nullptr;
@@ -197,4 +198,22 @@ void rtl_open_standard_streams(void)
         if (stand_in != fd && stand_in >= 0)
             close(stand_in);
     }
+}
+
+int rtl_device_removable(dev_t device)
+{
+    char path[128];
+    unsigned maj = major(device), min = minor(device);
+    // A partition's flag is its disk's, one folder up.
+    const char *forms[] = {"/sys/dev/block/%u:%u/removable", "/sys/dev/block/%u:%u/../removable"};
+    for (const char *form : forms) {
+        std::snprintf(path, sizeof path, form, maj, min);
+        FILE *f = std::fopen(path, "r");
+        if (!f)
+            continue;
+        int c = std::fgetc(f);
+        std::fclose(f);
+        return c == '1';
+    }
+    return 0;
 }

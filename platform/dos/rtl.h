@@ -53,6 +53,10 @@ std::string rtl_host_read(const char *name);
 // for writing does not).
 int rtl_stat_written(const char *name, struct stat *st);
 
+// Non-zero when the host's block device (a file's st_dev) holds removable
+// media, as the kernel tells it (sysfs).
+int rtl_device_removable(dev_t device);
+
 // Device and inode of a name, for telling whether two names are one file.
 // Answers 0 when the name has no status.
 int rtl_identity(const char *name, dev_t *dev, ino_t *ino);

@@ -55,6 +55,7 @@ typedef HANDLE HDC;
 typedef HANDLE HGDIOBJ;
 typedef HANDLE HBRUSH;
 typedef HANDLE HPEN;
+typedef HANDLE HDROP;
 typedef HANDLE HFONT;
 typedef HANDLE HLOCAL;
 
@@ -186,6 +187,9 @@ typedef struct tagTEXTMETRIC {
 #define WM_PAINT 0x000F
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
+// wParam TRUE: the session ends under the program (here: its display is
+// gone); after it, every look for a message answers WM_QUIT.
+#define WM_ENDSESSION 0x0016
 #define WM_ERASEBKGND 0x0014
 #define WM_SHOWWINDOW 0x0018
 #define WM_CTLCOLOR 0x0019
@@ -233,6 +237,8 @@ typedef struct tagTEXTMETRIC {
 // lParam the pointer on the screen. It goes to the window under the pointer.
 #define WM_MOUSEWHEEL 0x020A
 #define WHEEL_DELTA 120
+// wParam: the HDROP of files dropped from the desktop (DragQueryFile).
+#define WM_DROPFILES 0x0233
 #define WM_CUT 0x0300
 #define WM_COPY 0x0301
 #define WM_PASTE 0x0302
@@ -838,6 +844,19 @@ void InflateRect(RECT *rect, int dx, int dy);
 void OffsetRect(RECT *rect, int dx, int dy);
 BOOL IntersectRect(RECT *dest, const RECT *a, const RECT *b);
 BOOL UnionRect(RECT *dest, const RECT *a, const RECT *b);
+
+// ---- SHELL -----------------------------------------------------------------
+
+// Files dropped from the desktop. A window that accepts them gets
+// WM_DROPFILES; DragQueryFile answers the count (index 0xFFFF), a file's
+// length (a null buffer) or copies it (at most size - 1 bytes and a zero:
+// ask the length first, so that no name is cut). The names are host paths.
+void DragAcceptFiles(HWND hwnd, BOOL accept);
+UINT DragQueryFile(HDROP drop, UINT index, LPSTR buffer, UINT size);
+// The point of the drop in the client coordinates of the window it went
+// to; TRUE when it lies in the client area.
+BOOL DragQueryPoint(HDROP drop, POINT *point);
+void DragFinish(HDROP drop);
 
 // ---- GDI -------------------------------------------------------------------
 

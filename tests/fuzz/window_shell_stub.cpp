@@ -12,6 +12,7 @@ HWND main_window = 0;
 HWND progress_window = 0;
 int cancelled = 0;
 int quit_requested = 0;
+int display_gone = 0;
 HWND controls[RING_ROOM];
 char out_name[NAME_ROOM];
 char message_text[MESSAGE_ROOM];

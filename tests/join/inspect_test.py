@@ -76,7 +76,9 @@ class Scratch(unittest.TestCase):
         self.assertEqual(self.snapshot(), before, "--test wrote into the folder")
         doc = json.loads(run.stdout)
         self.assertEqual(set(doc), {"mode", "base", "status", "whole", "total_size", "open_ended", "pieces_expected",
-                                    "pieces_found", "bytes", "sha256", "problems"})
+                                    "pieces_found", "bytes", "sha256", "recovery_files", "rebuilt", "problems"})
+        # A set without recovery files rebuilds nothing.
+        self.assertEqual((doc["recovery_files"], doc["rebuilt"]), (False, 0))
         self.assertEqual((doc["mode"], doc["base"], doc["status"]), ("test", base, run.returncode))
         self.assertEqual(doc["whole"], run.returncode != 20)
         for problem in doc["problems"]:
@@ -282,7 +284,8 @@ class TestList(Scratch):
         run = self.mendra("--list", "--json", "p")
         self.assertEqual(run.returncode, 20)
         doc = json.loads(run.stdout)
-        self.assertEqual(set(doc), {"mode", "base", "status", "pieces", "set", "missing_count", "missing"})
+        self.assertEqual(set(doc), {"mode", "base", "status", "pieces", "set", "missing_count", "missing", "recovery"})
+        self.assertIsNone(doc["recovery"])
         self.assertEqual(doc["mode"], "list")
         self.assertEqual([(p["number"], p["file"], p["unit_number"], p["data_bytes"], p["data_position"], p["fits"])
                           for p in doc["pieces"]], [(1, "p.001", 0, 1000, 0, True), (3, "p.003", 2, 500, 2000, True)])

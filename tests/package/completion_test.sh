@@ -30,7 +30,7 @@ cases=(
   "kerfa dim.txt o|orphan.002,other.001,out.txt"
   "kerfa dim.txt d 1000 /|/P"
   "mendra --te|--test"
-  "mendra --|--help,--json,--keep-time,--list,--test,--version"
+  "mendra --|--help,--json,--keep-time,--list,--repair,--test,--version"
   "mendra --test di|dinner,disk"
   "mendra --json --list disk ou|out.txt"
   "mendra disk --keep-time ou|out.txt"

@@ -5,7 +5,9 @@
 // blocks). Reports go to message boxes.
 #include "win/join/join_engine.h"
 
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 
 #include "format/stuff.h"
@@ -15,6 +17,11 @@
 #include "win/shell/shell.h"
 
 namespace {
+
+// The lines a join says of the pieces it rebuilt, shown in one box at its
+// end, and how many did not fit there.
+char notes[MESSAGE_ROOM];
+unsigned long notes_left_out = 0;
 
 // The set's base path and the output path. Accept composes its paths in
 // buffers of PATH_ROOM bytes, so they always fit.
@@ -74,6 +81,38 @@ int window_after_unit(uint32_t unit, uint32_t count)
     return cancelled;
 }
 
+void window_note(const char *format, ...)
+{
+    char line[MESSAGE_ROOM];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    size_t used = std::strlen(notes), length = std::strlen(line);
+    // Room kept for the count of the lines left out.
+    if (used + length + 40 < sizeof notes)
+        std::memcpy(notes + used, line, length + 1);
+    else
+        notes_left_out++;
+}
+
+int window_pieces_removable(const char *base)
+{
+    return is_removable(base);
+}
+
+// The box of the rebuilt pieces, when there were any.
+void show_notes(void)
+{
+    if (!notes[0])
+        return;
+    if (notes_left_out) {
+        size_t used = std::strlen(notes);
+        std::snprintf(notes + used, sizeof notes - used, "... and %lu more\n", notes_left_out);
+    }
+    show_message("%s", notes);
+}
+
 } // namespace
 
 const struct join_ui window_ui = {
@@ -93,6 +132,8 @@ const struct join_ui window_ui = {
     nullptr, // a failed unit ends the join
     "/\\:", // the window's names are DOS paths
     1,       // matched without regard to case
+    window_note,
+    window_pieces_removable,
 };
 
 const char *start_set_work(const char *piece)
@@ -117,9 +158,14 @@ void join_file(const char *piece, const char *destination)
         return;
     std::snprintf(output_path, sizeof output_path, "%s", destination);
     outputname = output_path;
+    notes[0] = 0;
+    notes_left_out = 0;
     int status = join_run(&window_ui, base);
     outputname = nullptr;
     free_buffers();
+    show_notes();
     if (status != JOIN_FAILED && !cancelled && !quit_requested)
         report_done(out_name, "File joined");
+    else if (display_gone && status != JOIN_FAILED)
+        show_message("The join was stopped; \"%s\" was not written.\n", output_path);
 }

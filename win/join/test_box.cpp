@@ -48,10 +48,12 @@ void show_result(const struct test_result *result)
         }
         append(summary, sizeof summary, "\n");
     }
-    const char *verdict = result->cancelled     ? "The test was cancelled.\n"
-                          : result->status == 0 ? "The set is whole.\n"
-                          : result->status == 5 ? "The set is whole, with warnings.\n"
-                                                : "The set is not whole.\n";
+    const char *verdict = result->cancelled                       ? "The test was cancelled.\n"
+                          : result->status == 0                   ? "The set is whole.\n"
+                          : result->status == 5 && result->rebuilt ? "The set is damaged; its recovery files rebuild it.\n"
+                          : result->status == 5                   ? "The set is whole, with warnings.\n"
+                          : result->recovery ? "The set is not whole, and its recovery files cannot rebuild it.\n"
+                                             : "The set is not whole.\n";
     append(summary, sizeof summary, verdict);
 
     // Room for the problems: what the summary and the count line leave.

@@ -1,7 +1,7 @@
 // The main window: its procedure, the fixed-font layout of its child
-// controls, the menu commands and the Accept button, which composes the two
-// paths, opens the progress window and runs the program's work inside the
-// handler. While the work runs (busy) a second Accept does nothing, and a
+// controls, the menu commands, files dropped on it and the Accept button,
+// which composes the two paths, opens the progress window and runs the
+// program's work inside the handler. While the work runs (busy) a second Accept does nothing, and a
 // quit (Cancel, Exit, the close box) is held until the work has returned.
 #include <cstdio>
 #include <cstring>
@@ -103,6 +103,20 @@ void on_create(HWND hwnd)
     }
     SetFocus(controls[focus_id]);
     select_field(controls[focus_id]);
+    DragAcceptFiles(hwnd, TRUE);
+}
+
+// A file dropped from the desktop is chosen as "Open with" chooses it: the
+// first of several. While the work runs it is let go, as a second Accept is.
+void take_dropped_file(HDROP drop)
+{
+    char dropped[PATH_ROOM];
+    if (!busy && !quit_requested && DragQueryFile(drop, 0xFFFF, nullptr, 0) > 0 &&
+        DragQueryFile(drop, 0, nullptr, 0) < PATH_ROOM) {
+        DragQueryFile(drop, 0, dropped, PATH_ROOM);
+        open_with(dropped);
+    }
+    DragFinish(drop);
 }
 
 // A quit while the work runs asks first, and is then held for the end of the
@@ -246,6 +260,13 @@ LRESULT PASCAL WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_CLOSE:
         quit(hwnd, 1);
+        return 0;
+    case WM_DROPFILES:
+        take_dropped_file((HDROP)wParam);
+        return 0;
+    case WM_ENDSESSION:
+        if (wParam)
+            lose_display();
         return 0;
     case WM_TIMER:
         if (wParam == CHECK_TIMER)

@@ -1,9 +1,11 @@
 // Composing and trimming the DOS paths of the panes: a directory and a name
-// joined into one path, a base name with its extension removed, and a
-// directory shortened for its text. Plain string work; the directories
-// themselves are the panes' business.
+// joined into one path, a base name with its extension removed, a directory
+// shortened for its text, and whether the drive a path names is removable
+// (MS-DOS's answer, for the disk prompts). The directories themselves are
+// the panes' business.
 #include <cstring>
 
+#include "platform/dos/dos.h"
 #include "win/shell/shell.h"
 
 int make_path(const char *directory, const char *name, char *destination)
@@ -67,4 +69,18 @@ void shorten_dir(const char *dir, int width, int (*measure)(const char *, int), 
         tail = from;
     }
     std::strcpy(destination + kept, tail);
+}
+
+int is_removable(const char *path)
+{
+    int letter = path[0] >= 'a' && path[0] <= 'z' ? path[0] - 'a' + 'A' : path[0];
+    // Drive 0 would be the current drive, not the one the path names.
+    if (letter < 'A' || letter > 'Z' || path[1] != ':')
+        return 0;
+    union REGS regs;
+    std::memset(&regs, 0, sizeof regs);
+    regs.x.ax = 0x4408;
+    regs.x.bx = (unsigned short)(letter - 'A' + 1);
+    intdos(&regs, &regs);
+    return regs.x.ax == 0 ? 1 : 0;
 }

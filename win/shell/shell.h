@@ -53,6 +53,12 @@ extern int cancelled; // set by Cancel, cleared and polled by the engine
 // A quit that came while busy: carried out as soon as the work returned.
 extern int quit_requested;
 extern int quit_status;
+// The display is gone (WM_ENDSESSION): nothing can be shown any more, every
+// report goes to standard error, and the program ends with
+// LOST_DISPLAY_STATUS once its work has returned. A split goes on to the
+// end of the piece it writes, so that no piece is left cut short.
+extern int display_gone;
+inline constexpr int LOST_DISPLAY_STATUS = 20;
 extern TEXTMETRIC fixed_metrics;
 // The layout units cw and ch: the fixed font's average width and height.
 inline int16_t unit_width(void) { return (int16_t)fixed_metrics.tmAveCharWidth; }
@@ -104,6 +110,8 @@ void flush_messages(void);
 // has returned (it sets cancelled, so the work stops at its next test). The
 // engines call it for the failures before their loop, then unwind.
 void end_program(int status);
+// The display is gone: display_gone, and the program ends.
+void lose_display(void);
 // Escape for the progress window, as IsDialogMessage takes a dialog's keys:
 // 1 when msg was Escape in the window, which then pressed its Cancel.
 int progress_key(const MSG *msg);
@@ -135,6 +143,9 @@ void paint_labels(HDC hdc);
 int make_path(const char *directory, const char *name, char *destination);
 // Removes the extension of the last component of a path, in place.
 void strip_extension(char *name);
+// 1 when the drive of path (a drive letter and a colon first) holds
+// removable media, as MS-DOS answers it.
+int is_removable(const char *path);
 // The directory as it fits `width` by `measure` (a width of so many bytes
 // of text) into destination (DIR_ROOM bytes): whole, or shortened in the
 // middle with "..." so that the drive's root and the last directories stay

@@ -49,6 +49,7 @@ void start_state(void)
     cancelled = 0;
     quit_requested = 0;
     quit_status = 0;
+    display_gone = 0;
     focus_id = 0;
     progress_window = 0;
     max_chunk = DEFAULT_CHUNK;

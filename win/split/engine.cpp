@@ -22,13 +22,15 @@ char run_input[PATH_ROOM];
 char run_base[PATH_ROOM];
 
 // The disk prompt of the window splitter: a box that waits for OK, then the
-// windows catch up. There is no abort here; Cancel stops the split.
+// windows catch up. There is no abort here; Cancel stops the split. A box
+// that ended because the display went was answered by nobody: no disk is
+// in, and no piece is begun.
 int user_pause(int32_t number, const char *name)
 {
     (void)name;
     show_message("Please insert disk %d\n", (int)number);
     flush_messages();
-    return 0;
+    return display_gone;
 }
 
 // Both bars scaled: a split may have more pieces, and a piece more blocks,
@@ -47,12 +49,14 @@ const char *pieces_pattern(void)
 uint32_t pieces_closed;
 int cut_short;
 
+// A split whose display is gone finishes the piece it writes: the set
+// then ends with a whole piece.
 int before_block(uint32_t n, uint32_t blocks)
 {
     send_progress(PROGRESS_PIECE, n, blocks);
     flush_messages();
-    cut_short = cancelled;
-    return cancelled;
+    cut_short = cancelled && !display_gone;
+    return cut_short;
 }
 
 int after_piece(uint32_t unit, uint32_t count, uint32_t blocks)
@@ -76,20 +80,6 @@ const struct split_ui window_ui = {
 };
 
 } // namespace
-
-int is_removable(const char *path)
-{
-    int letter = path[0] >= 'a' && path[0] <= 'z' ? path[0] - 'a' + 'A' : path[0];
-    // Drive 0 would be the current drive, not the one the path names.
-    if (letter < 'A' || letter > 'Z')
-        return 0;
-    union REGS regs;
-    std::memset(&regs, 0, sizeof regs);
-    regs.x.ax = 0x4408;
-    regs.x.bx = (unsigned short)(letter - 'A' + 1);
-    intdos(&regs, &regs);
-    return regs.x.ax == 0 ? 1 : 0;
-}
 
 int doit(const char *input_path, const char *output_base, int32_t chunk_size)
 {
@@ -117,7 +107,7 @@ int doit(const char *input_path, const char *output_base, int32_t chunk_size)
     // A cancelled split leaves an incomplete set: no recovery files for it.
     int result = doit() && (cancelled || write_split_recovery());
     // A set that is not whole is never left without a word.
-    if (result && pieces_closed < fh.count && fh.count > 0)
+    if ((result || display_gone) && pieces_closed < fh.count && fh.count > 0)
         show_message("The split was stopped after %lu of %lu pieces%s.\nThe set is incomplete.\n",
                      (unsigned long)pieces_closed, (unsigned long)fh.count, cut_short ? ", the last one cut short" : "");
     else if (result && !quit_requested)

@@ -8,14 +8,12 @@
 #include <cstdint>
 
 #include "win/shell/settings.h"
+#include "win/shell/shell.h"
 
 // Splits input_path into the pieces of output_base (its extension removed)
 // of at most chunk_size bytes each. 1 when the piece loop ran to its end or was cancelled, 0
 // when it stopped on a failure; failures before the loop end the program.
 int doit(const char *input_path, const char *output_base, int32_t chunk_size);
-// 1 when the drive of path (a drive letter and a colon first) holds
-// removable media, as MS-DOS answers it.
-int is_removable(const char *path);
 
 // File > Recovery files...: its command, the box's procedure and its field.
 inline constexpr WPARAM IDM_RECOVERY = 5;

@@ -43,6 +43,8 @@ enum class EventType {
     wheel,        // the wheel turned by `notches` (away from the user positive) over x, y
     iconified,    // the window became an icon (the window manager's, or the display's own)
     restored,     // the icon was opened again: the window is back on screen
+    lost,         // the display is gone (its server ended): nothing more is shown or read
+    drop,         // files dropped from the desktop at x, y: their host paths in files
 };
 
 // The desktop's text selections.
@@ -67,7 +69,14 @@ struct Event {
     unsigned modifiers = 0; // focus_in: the modifiers held as the focus came
     bool grabbed = false;   // focus_in, focus_out: a grab of the keyboard, not a move of the focus
     uint32_t time = 0; // milliseconds of the display's clock
+    std::vector<std::string> files; // drop: the files, host paths
 };
+
+// The local files of a text/uri-list (RFC 2483), as a desktop drops them:
+// the paths of its file:// URIs on this machine (no host, "localhost" or
+// this host's name), %XX escapes undone; comments, other schemes and
+// other hosts are left out.
+std::vector<std::string> files_of_uri_list(const std::string &list);
 
 // What a desktop's window manager is told about a top-level window besides
 // its pixels. A display without a window manager ignores it.
@@ -111,6 +120,8 @@ public:
     virtual void set_title(int id, const char *title) = 0;
     // Before the window is first shown.
     virtual void set_hints(int, const WindowHints &) {}
+    // Whether the window takes files dropped from the desktop.
+    virtual void accept_drops(int, bool) {}
     // The window becomes an icon: the window manager's, or, with none, a
     // small window of the display's own whose click brings it back. Either
     // way the display reports iconified, and restored when it comes back.

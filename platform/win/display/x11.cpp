@@ -4,12 +4,16 @@
 // a second, only the changed rectangle; keys, buttons, motion and the
 // window manager's close box come back as display events, the wheel as
 // notches. Focus changes on the desktop are reported but do not change the
-// program's own focus. The keyboard, the selections and the window manager's
-// hints and icons have files of their own beside this one (x11_display.h).
+// program's own focus. A connection that breaks (the server ended) is
+// reported once as the display lost, and nothing of Xlib is called again:
+// Xlib would otherwise end the process inside whatever call met the break.
+// The keyboard, the selections and the window manager's hints and icons
+// have files of their own beside this one (x11_display.h).
 #include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cstdlib>
+#include <csignal>
 #include <poll.h>
 
 #include "platform/win/display/x11_display.h"
@@ -23,6 +27,17 @@ constexpr uint32_t present_interval_ms = 16;
 int ignore_errors(::Display *, XErrorEvent *)
 {
     return 0;
+}
+
+// The program tells the user itself that the display is gone.
+int quiet_io_error(::Display *)
+{
+    return 0;
+}
+
+void display_lost(::Display *, void *display)
+{
+    static_cast<X11Display *>(display)->mark_lost();
 }
 
 } // namespace
@@ -46,14 +61,19 @@ X11Display::X11Display(::Display *d) : dpy_(d)
     ping_atom_ = XInternAtom(dpy_, "_NET_WM_PING", False);
     start_ = std::chrono::steady_clock::now();
     XSetErrorHandler(ignore_errors);
+    XSetIOErrorHandler(quiet_io_error);
+    XSetIOErrorExitHandler(dpy_, display_lost, this);
     open_input_method();
     make_selection_window();
+    make_drop_atoms();
 }
 
 X11Display::~X11Display()
 {
     for (auto &[id, s] : surfaces_)
         drop(s);
+    if (lost_)
+        return;
     if (im_)
         XCloseIM(im_);
     XDestroyWindow(dpy_, selection_window_);
@@ -75,6 +95,8 @@ double X11Display::dpi()
 
 int X11Display::create_surface(const Surface *surface, int x, int y, const char *title, bool decorated)
 {
+    if (lost_)
+        return 0;
     XSetWindowAttributes a{};
     a.background_pixel = 0xC0C0C0;
     a.override_redirect = decorated ? False : True;
@@ -112,13 +134,14 @@ void X11Display::destroy_surface(int id)
         return;
     drop(it->second);
     surfaces_.erase(it);
-    XFlush(dpy_);
+    if (!lost_)
+        XFlush(dpy_);
 }
 
 void X11Display::surface_changed(int id, const Surface *surface, int x, int y)
 {
     XSurface *s = find(id);
-    if (!s)
+    if (!s || lost_)
         return;
     s->surface = surface;
     s->x = x;
@@ -131,7 +154,7 @@ void X11Display::surface_changed(int id, const Surface *surface, int x, int y)
 void X11Display::show(int id, bool visible)
 {
     XSurface *s = find(id);
-    if (!s)
+    if (!s || lost_)
         return;
     if (visible) {
         XMapRaised(dpy_, s->window);
@@ -147,7 +170,7 @@ void X11Display::show(int id, bool visible)
 void X11Display::raise_and_focus(int id)
 {
     XSurface *s = find(id);
-    if (!s || !s->mapped)
+    if (!s || !s->mapped || lost_)
         return;
     XRaiseWindow(dpy_, s->window);
     XWindowAttributes wa;
@@ -173,7 +196,8 @@ void X11Display::present(int id, const Rect &r)
 void X11Display::flush()
 {
     put_all();
-    XFlush(dpy_);
+    if (!lost_)
+        XFlush(dpy_);
 }
 
 bool X11Display::poll(Event *event)
@@ -181,7 +205,7 @@ bool X11Display::poll(Event *event)
     // Asking the server costs a system call; a work loop that pumps for
     // every block asks at most every few milliseconds.
     uint32_t t = now();
-    if (t == last_poll_ && !XQLength(dpy_) && typed_.empty())
+    if (!lost_ && t == last_poll_ && !XQLength(dpy_) && typed_.empty())
         return false;
     last_poll_ = t;
     if (now() - last_present_ >= present_interval_ms)
@@ -197,7 +221,7 @@ bool X11Display::wait(Event *event, int timeout_ms)
         if (next(event, false))
             return true;
         uint32_t t = now();
-        if (t >= until)
+        if (t >= until || lost_)
             return false;
         pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
         ::poll(&p, 1, timeout_ms < 0 ? -1 : (int)(until - t));
@@ -269,15 +293,15 @@ void X11Display::free_image(XSurface &s)
 
 void X11Display::drop(XSurface &s)
 {
-    if (s.ic) {
+    if (s.ic && !lost_) {
         XDestroyIC(s.ic);
         s.ic = nullptr;
     }
     free_image(s);
-    if (s.window)
+    if (s.window && !lost_)
         XDestroyWindow(dpy_, s.window);
     s.window = 0;
-    if (s.icon_window)
+    if (s.icon_window && !lost_)
         XDestroyWindow(dpy_, s.icon_window);
     s.icon_window = 0;
 }
@@ -318,6 +342,8 @@ void X11Display::convert(XSurface &s, int l, int t, int r, int b)
 
 void X11Display::put_all()
 {
+    if (lost_)
+        return;
     bool any = false;
     for (auto &[id, s] : surfaces_) {
         Rect &d = s.dirty;
@@ -352,12 +378,20 @@ int X11Display::id_of(Window w)
 
 bool X11Display::next(Event *event, bool)
 {
+    if (lost_) {
+        if (lost_told_)
+            return false;
+        lost_told_ = true;
+        *event = Event();
+        event->type = EventType::lost;
+        return true;
+    }
     if (!typed_.empty()) {
         *event = typed_.front();
         typed_.pop_front();
         return true;
     }
-    while (XPending(dpy_)) {
+    while (!lost_ && XPending(dpy_)) {
         XEvent x;
         XNextEvent(dpy_, &x);
         // The input method takes the events of a composition.
@@ -377,7 +411,8 @@ bool X11Display::next(Event *event, bool)
             return true;
         }
     }
-    return false;
+    // The break may come in any call: it is told at the next look.
+    return lost_ && next(event, false);
 }
 
 bool X11Display::translate(XEvent &x, Event *e)
@@ -410,6 +445,10 @@ bool X11Display::translate(XEvent &x, Event *e)
         return false;
     }
     case ClientMessage:
+        if (is_drag_message(x.xclient)) {
+            drag_event(x.xclient, e->surface);
+            return false;
+        }
         // A ping goes back to the root at once: the work's pump reads the
         // events, so a busy program answers and only a hung one does not.
         if ((Atom)x.xclient.data.l[0] == ping_atom_) {
@@ -424,6 +463,8 @@ bool X11Display::translate(XEvent &x, Event *e)
         return true;
     case ConfigureNotify:
         return configured(x.xconfigure, e);
+    case SelectionNotify:
+        return drop_data(x.xselection, e);
     case UnmapNotify:
     case MapNotify:
     case PropertyNotify:
@@ -453,6 +494,9 @@ std::unique_ptr<Display> make_x11()
     ::Display *d = XOpenDisplay(name);
     if (!d)
         return nullptr;
+    // A write to a server that is gone must fail, not end the process
+    // before the display can be marked lost.
+    std::signal(SIGPIPE, SIG_IGN);
     // Any true-colour visual: the pixels are converted to its masks.
     if (DefaultVisual(d, DefaultScreen(d))->c_class != TrueColor) {
         XCloseDisplay(d);

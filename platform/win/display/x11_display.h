@@ -2,7 +2,8 @@
 // other: the X window kept for each surface and the display class. x11.cpp
 // has surfaces, presenting and events; x11_keyboard.cpp the keys and the
 // input method; x11_selection.cpp the CLIPBOARD and PRIMARY selections;
-// x11_manager.cpp what a window manager learns of a window, and the icons.
+// x11_manager.cpp what a window manager learns of a window, and the icons;
+// x11_drop.cpp files dropped from the desktop.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -43,6 +44,22 @@ struct XSurface {
     Window icon_window = 0;
     std::vector<uint32_t> icon_pixels;
     int icon_size = 0;
+    bool drops = false; // takes dropped files (XdndAware)
+};
+
+// The atoms of the drag-and-drop protocol.
+struct XdndAtoms {
+    Atom aware, enter, position, status, leave, drop, finished, selection, type_list, copy, uri_list;
+};
+
+// The drag over one of our windows, from its XdndEnter to its finish.
+struct Drag {
+    Window source = 0, target = 0;
+    long version = 0;
+    bool uris = false; // it offers text/uri-list
+    Time time = CurrentTime;
+    int x = 0, y = 0;  // the last position, in surface pixels
+    int surface = 0;   // set at the drop, while the list is asked for
 };
 
 // An 8-bit channel placed in a visual's mask.
@@ -62,6 +79,7 @@ public:
     void surface_changed(int id, const Surface *surface, int x, int y) override;
     void set_title(int id, const char *title) override;
     void set_hints(int id, const WindowHints &hints) override;
+    void accept_drops(int id, bool accept) override;
     void iconify(int id) override;
     void show(int id, bool visible) override;
     void raise_and_focus(int id) override;
@@ -72,9 +90,14 @@ public:
     uint32_t now() override;
     void set_selection(Selection which, const std::string &text) override;
     bool get_selection(Selection which, std::string *text) override;
+    // Xlib met a broken connection: no Xlib call follows, and the next look
+    // for an event answers lost.
+    void mark_lost() { lost_ = true; }
 
 private:
     ::Display *dpy_;
+    bool lost_ = false;
+    bool lost_told_ = false;
     XIM im_ = nullptr;
     Window selection_window_ = 0;
     Atom clipboard_atom_ = 0, utf8_atom_ = 0, text_atom_ = 0, targets_atom_ = 0, incoming_atom_ = 0;
@@ -118,6 +141,18 @@ private:
     void draw_icon_window(XSurface &s);
     bool icon_event(const XEvent &x);
 
+    // ---- x11_drop.cpp ----
+    XdndAtoms xdnd_{};
+    Drag drag_;
+    void make_drop_atoms();
+    bool is_drag_message(const XClientMessageEvent &m);
+    bool offers_uri_list(const XClientMessageEvent &enter);
+    void send_to_source(Atom type, long l1, long l2, long l3, long l4);
+    void finish_drag(bool accepted);
+    void drag_event(const XClientMessageEvent &m, int id);
+    // The answer to the list asked for at a drop: a drop event with its files.
+    bool drop_data(const XSelectionEvent &x, Event *e);
+
     // ---- x11_keyboard.cpp ----
     void open_input_method();
     void make_input_context(XSurface &s);
@@ -130,6 +165,9 @@ private:
     void make_selection_window();
     Atom selection_atom(Selection which) const { return which == Selection::clipboard ? clipboard_atom_ : XA_PRIMARY; }
     void ask_selection(Atom selection, std::string *text);
+    // The 8-bit contents of a window's property and their type, the property
+    // deleted; false when it holds no such data.
+    bool take_property(Window w, Atom property, std::string *bytes, Atom *type);
     // One conversion of a selection to a target; false when the owner refused it.
     bool convert_selection(Atom selection, Atom target, std::string *text);
     bool serve_selection(const XEvent &x);

@@ -17,14 +17,14 @@ namespace display {
 
 void X11Display::set_title(int id, const char *title)
 {
-    if (XSurface *s = find(id))
+    if (XSurface *s = find(id); s && !lost_)
         store_name(s->window, title);
 }
 
 void X11Display::set_hints(int id, const WindowHints &hints)
 {
     XSurface *s = find(id);
-    if (!s)
+    if (!s || lost_)
         return;
     s->placed = hints.placed;
     s->icons = hints.icon;
@@ -38,7 +38,7 @@ void X11Display::set_hints(int id, const WindowHints &hints)
 void X11Display::iconify(int id)
 {
     XSurface *s = find(id);
-    if (!s || !s->mapped)
+    if (!s || !s->mapped || lost_)
         return;
     if (manager_running()) {
         XIconifyWindow(dpy_, s->window, screen_);
@@ -273,7 +273,7 @@ int X11Display::others_shown()
 {
     ::Window root_back, parent, *children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(dpy_, DefaultRootWindow(dpy_), &root_back, &parent, &children, &count))
+    if (lost_ || !XQueryTree(dpy_, DefaultRootWindow(dpy_), &root_back, &parent, &children, &count))
         return 0;
     int shown = 0;
     for (unsigned i = 0; i < count; i++) {

@@ -37,6 +37,8 @@ std::string utf8_of_latin1(const unsigned char *data, unsigned long count)
 void X11Display::set_selection(Selection which, const std::string &text)
 {
     owned_[(int)which] = text;
+    if (lost_)
+        return;
     XSetSelectionOwner(dpy_, selection_atom(which), selection_window_, CurrentTime);
     XFlush(dpy_);
 }
@@ -44,6 +46,8 @@ void X11Display::set_selection(Selection which, const std::string &text)
 bool X11Display::get_selection(Selection which, std::string *text)
 {
     text->clear();
+    if (lost_)
+        return false;
     Atom selection = selection_atom(which);
     Window owner = XGetSelectionOwner(dpy_, selection);
     if (owner == selection_window_)
@@ -81,27 +85,32 @@ bool X11Display::convert_selection(Atom selection, Atom target, std::string *tex
     XEvent reply;
     while (!XCheckTypedWindowEvent(dpy_, selection_window_, SelectionNotify, &reply)) {
         uint32_t t = now();
-        if (t >= until)
+        if (t >= until || lost_)
             return false;
         pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
         ::poll(&p, 1, (int)(until - t));
     }
-    if (reply.xselection.property == None)
-        return false;
+    std::string bytes;
     Atom type = None;
+    if (reply.xselection.property == None || !take_property(selection_window_, incoming_atom_, &bytes, &type))
+        return false;
+    if (type == utf8_atom_)
+        *text = bytes;
+    else if (type == XA_STRING)
+        *text = utf8_of_latin1((const unsigned char *)bytes.data(), bytes.size());
+    return type == utf8_atom_ || type == XA_STRING;
+}
+
+bool X11Display::take_property(Window w, Atom property, std::string *bytes, Atom *type)
+{
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char *data = nullptr;
-    bool taken = false;
-    if (XGetWindowProperty(dpy_, selection_window_, incoming_atom_, 0, 1L << 20, True, AnyPropertyType, &type,
-                           &format, &count, &after, &data) == Success &&
-        format == 8 && data) {
-        if (type == utf8_atom_)
-            text->assign((const char *)data, count);
-        else if (type == XA_STRING)
-            *text = utf8_of_latin1(data, count);
-        taken = type == utf8_atom_ || type == XA_STRING;
-    }
+    bool taken = XGetWindowProperty(dpy_, w, property, 0, 1L << 20, True, AnyPropertyType, type, &format, &count,
+                                    &after, &data) == Success &&
+                 format == 8 && data;
+    if (taken)
+        bytes->assign((const char *)data, count);
     if (data)
         XFree(data);
     return taken;

@@ -367,6 +367,13 @@ void process_event(const display::Event &e)
         if (Window *top = top_by_display(e.surface))
             iconic_changed(top, e.type == display::EventType::iconified, e.time);
         break;
+    case display::EventType::lost:
+        end_session();
+        break;
+    case display::EventType::drop:
+        if (Window *top = top_by_display(e.surface))
+            files_dropped(top, e);
+        break;
     case display::EventType::moved:
         if (Window *top = top_by_display(e.surface)) {
             int w = top->rect.right - top->rect.left, h = top->rect.bottom - top->rect.top;

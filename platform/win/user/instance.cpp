@@ -299,6 +299,8 @@ void system_init()
 void system_reset()
 {
     forget_all_windows();
+    session_reset();
+    drops_reset();
     instances.clear();
     menu_reset();
     reset_queues();

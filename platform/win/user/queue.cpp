@@ -143,7 +143,7 @@ bool get_or_peek(MSG *msg, HWND hwnd, UINT first, UINT last, bool remove, bool w
         }
         if (take_display_event())
             continue;
-        if (t->quit) {
+        if (t->quit || session_ended()) {
             std::memset(msg, 0, sizeof *msg);
             msg->message = WM_QUIT;
             msg->wParam = (WPARAM)t->quit_code;
@@ -339,8 +339,8 @@ BOOL PeekMessage(MSG *msg, HWND hwnd, UINT first, UINT last, UINT remove)
     // Nothing posted, no input, no display event, no quit and nothing to
     // paint: the common answer of a work loop's pump, kept cheap.
     bool idled = false;
-    if (t && t->posted.empty() && t->input.empty() && !t->quit && !t->paint_pending && timer_wait_ms(t) != 0 &&
-        !take_display_event()) {
+    if (t && t->posted.empty() && t->input.empty() && !t->quit && !session_ended() && !t->paint_pending &&
+        timer_wait_ms(t) != 0 && !take_display_event()) {
         if (!the_display()->idle())
             return FALSE;
         idled = true;
@@ -357,7 +357,8 @@ void WaitMessage(void)
     Task *t = running;
     if (!t)
         return;
-    while (t->posted.empty() && t->input.empty() && !t->quit && !next_to_paint(t) && timer_wait_ms(t) != 0)
+    while (t->posted.empty() && t->input.empty() && !t->quit && !session_ended() && !next_to_paint(t) &&
+           timer_wait_ms(t) != 0)
         if (!take_display_event() && wait_for_input(timer_wait_ms(t)))
             return;
 }

@@ -51,6 +51,7 @@ struct Window {
     bool enabled = true;
     bool destroying = false;
     bool created = false; // WM_CREATE answered
+    bool accepts_files = false; // DragAcceptFiles: it takes files dropped from the desktop
     void *state = nullptr;
     LONG dialog_result = 0;
 
@@ -162,6 +163,19 @@ void set_message_observer(MessageObserver observer);
 void focus_forget(Window *w);
 bool focus_being_set();
 void focus_reset();
+
+// ---- drop.cpp ----
+// Files dropped on a top-level window's surface: WM_DROPFILES is posted to
+// the window there that takes them.
+void files_dropped(Window *top, const display::Event &e);
+void drops_reset();
+
+// ---- session.cpp ----
+// The display is gone: every top-level window hears WM_ENDSESSION and every
+// message loop from now on gets WM_QUIT (session_ended) when it looks.
+void end_session();
+bool session_ended();
+void session_reset();
 
 // ---- input.cpp ----
 void process_event(const display::Event &e);

@@ -359,6 +359,38 @@ TEST_F(Join, CancelDuringTheSecondOfFivePieces)
         EXPECT_EQ(entry.path().filename().string().rfind("BASE.", 0), 0u) << "left behind: " << entry.path();
 }
 
+// The display goes away while the second of three pieces is copied: the
+// join stops as a Cancel stops it, an old file of the output's name is as
+// it was and nothing else is left; the reports could not be shown, and the
+// program ends with a failure.
+TEST_F(Join, ALostDisplayLeavesTheOldOutputAndEndsTheProgram)
+{
+    std::string source = content(3 * 70000);
+    write_set("BASE", cut(source, 70000, "C.DAT"));
+    write("OUT.DAT", "the old output");
+    answers = {IDYES}; // replace it
+    bool lost = false;
+    driver_on_peek([&] {
+        std::vector<progress_step> so_far = progress_so_far();
+        if (!lost && so_far.size() > 5 && so_far.back() == (progress_step{PROGRESS_PIECE, 2, 3})) {
+            lost = true;
+            driver_lose_display();
+        }
+    });
+    join("BASE.001", "OUT.DAT");
+    driver_on_peek(nullptr);
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(driver_wait_exit(task), LOST_DISPLAY_STATUS);
+    EXPECT_EQ(read_file("OUT.DAT"), "the old output");
+    for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+        std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name.rfind("BASE.", 0) == 0 || name == "OUT.DAT") << "left behind: " << name;
+    }
+    std::vector<std::string> shown = messages();
+    ASSERT_EQ(shown.size(), 1u); // the question to replace, before the display went
+    EXPECT_EQ(shown[0].rfind("Output file", 0), 0u);
+}
+
 // The user picks another piece while a join runs: the window shows that
 // set and proposes its name, and the running join keeps its own paths.
 TEST_F(Join, ChoosingAPieceDuringAJoinLeavesTheJoinAlone)

@@ -137,6 +137,23 @@ TEST_F(PieceCheck, OpenedWithAPieceShowsItsSet)
     EXPECT_TRUE(messages().empty());
 }
 
+// A piece dropped from the desktop shows its set and proposes its name, as
+// when the program is started on it.
+TEST_F(PieceCheck, ADroppedPieceShowsItsSet)
+{
+    std::filesystem::create_directories(path("set dir"));
+    write_set("set dir/disk", cut(DATA, 2000, "C:\\DATA\\REPORT.TXT"));
+    start();
+    ASSERT_TRUE(driver_drop(main, {path("set dir/disk.002")}));
+    EXPECT_STREQ(in_dir, "C:\\set dir");
+    EXPECT_EQ(driver_text(control(0)), "disk.002");
+    ASSERT_NE(file_info, nullptr);
+    EXPECT_EQ(file_info->size, 5000);
+    EXPECT_EQ(file_info->count, 3);
+    EXPECT_EQ(driver_text(control(2)), "REPORT.TXT");
+    EXPECT_TRUE(messages().empty());
+}
+
 TEST_F(PieceCheck, OpenedWithWhatNoDriveHoldsStartsAsUsual)
 {
     for (const char *cmdline : {"/nowhere/at/all.001", "/"}) {

@@ -92,7 +92,10 @@ TEST_F(Start, ASecondCopyOpensItsOwnWindowOnTheFirstsClasses)
     EXPECT_EQ(driver_running(task), 1);
 }
 
-TEST_F(Start, OpenedWithAFileChoosesIt)
+// Started on a file (a file manager's "Open with") or given it dropped from
+// the desktop, the program chooses it the same way; of several dropped, the
+// first.
+TEST_F(Start, OpenedWithOrDroppedAFileChoosesIt)
 {
     write("d/X/big file.bin", std::string(1500000, 'x'));
     struct row {
@@ -105,22 +108,27 @@ TEST_F(Start, OpenedWithAFileChoosesIt)
         {host("c/SUB/NO.SUCH"), "C:\\SUB", "NO.SUCH", -1},
         {"/proc/self/status", "C:\\", "*.*", -1}, // on no drive of the table
     };
-    for (const row &r : rows) {
-        SCOPED_TRACE(r.cmdline);
-        driver_reset();
-        ASSERT_EQ(dos_reset(("A=" + host("a") + ",removable;C=" + host("c") + ";D=" + host("d")).c_str(),
-                            host("c").c_str()), 1);
-        task = driver_start(WINMAIN, &module_resources, r.cmdline.c_str());
-        main = driver_main_window(task);
-        EXPECT_EQ(driver_text(control(8)), r.dir);
-        EXPECT_EQ(driver_text(control(0)), r.field);
-        EXPECT_EQ(driver_focus(), control(0));
-        if (r.count < 0) {
-            EXPECT_TRUE(file_info == nullptr || file_info->regular == 0);
-        } else {
-            ASSERT_NE(file_info, nullptr);
-            EXPECT_EQ(file_info->size, 1500000);
-            EXPECT_EQ(file_info->count, r.count);
+    for (int dropped = 0; dropped < 2; dropped++) {
+        for (const row &r : rows) {
+            SCOPED_TRACE(r.cmdline + (dropped ? " dropped" : " on the command line"));
+            driver_reset();
+            ASSERT_EQ(dos_reset(("A=" + host("a") + ",removable;C=" + host("c") + ";D=" + host("d")).c_str(),
+                                host("c").c_str()), 1);
+            task = driver_start(WINMAIN, &module_resources, dropped ? "" : r.cmdline.c_str());
+            main = driver_main_window(task);
+            if (dropped) {
+                ASSERT_TRUE(driver_drop(main, {r.cmdline, host("c/SUB")}));
+            }
+            EXPECT_EQ(driver_text(control(8)), r.dir);
+            EXPECT_EQ(driver_text(control(0)), r.field);
+            EXPECT_EQ(driver_focus(), control(0));
+            if (r.count < 0) {
+                EXPECT_TRUE(file_info == nullptr || file_info->regular == 0);
+            } else {
+                ASSERT_NE(file_info, nullptr);
+                EXPECT_EQ(file_info->size, 1500000);
+                EXPECT_EQ(file_info->count, r.count);
+            }
         }
     }
 }

@@ -434,6 +434,43 @@ INSTANTIATE_TEST_SUITE_P(
         busy_row{"Quit", [](HWND main) { PostMessage(main, WM_QUIT, 0, 0L); }, 1, 1, 0, 0}),
     [](const ::testing::TestParamInfo<busy_row> &p) { return std::string(p.param.name); });
 
+// The display goes away while the second of three pieces is written: that
+// piece is finished, none follows, no box could be shown, and the program
+// ends with a failure. The set is incomplete but every piece in it whole.
+TEST_F(Split, ALostDisplayEndsTheSplitAfterThePieceItWrites)
+{
+    ASSERT_NO_FATAL_FAILURE(make_inputs(sample_bytes(LONG_DATA, 5)));
+    bool lost = false;
+    driver_on_peek([&] {
+        if (lost || !progress_window)
+            return;
+        int first_done = 0;
+        for (const MessageRecord &m : driver_messages()) {
+            first_done |= m.hwnd == progress_window && m.message == PROGRESS_TOTAL && m.wParam == 1;
+            if (first_done && m.hwnd == progress_window && m.message == PROGRESS_PIECE && m.wParam == 2) {
+                lost = true;
+                driver_lose_display();
+                return;
+            }
+        }
+    });
+    driver_record_messages(1);
+    split("C:\\SUB\\", "DATA.BIN", "C:\\", "OUT", "100000");
+    driver_on_peek(nullptr);
+    driver_record_messages(0);
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(driver_wait_exit(task), LOST_DISPLAY_STATUS);
+    EXPECT_TRUE(box_texts().empty());
+    EXPECT_FALSE(exists("c/OUT.003"));
+    test_process::result kerfa = test_process::run_program(KERFA_PATH, {"C:\\SUB\\DATA.BIN", "OUT", "100000"}, host("k"), {});
+    ASSERT_EQ(kerfa.status, 0) << kerfa.out;
+    for (const char *piece : {"OUT.001", "OUT.002"}) {
+        SCOPED_TRACE(piece);
+        EXPECT_EQ(size_of(std::string("c/") + piece), LONG_PIECE);
+        EXPECT_TRUE(read(std::string("c/") + piece) == read(std::string("k/") + piece));
+    }
+}
+
 // The input shrinks while the pieces are written: the split says the input
 // changed, not a stale system error, and the window stays.
 TEST_F(Split, InputThatShrinksIsAChange)
