@@ -23,7 +23,10 @@ CASES = ((10, 1), (100, 10), (1000, 50))
 
 
 def timed(args, cwd):
-    """Seconds and peak resident set (KiB) of one run."""
+    """Seconds and peak resident set (KiB) of one run, begun with the dirty
+    pages of the runs before written out, so that their writeback does not
+    slow this one."""
+    os.sync()
     start = time.perf_counter()
     run = subprocess.run(["/usr/bin/time", "-f", "%M"] + args, cwd=cwd, stdout=subprocess.DEVNULL,
                          stderr=subprocess.PIPE, text=True)
@@ -123,14 +126,14 @@ def create_cases(work, kerfa, options):
           f" {'kerfa peak':>11} {'par2 peak':>10}")
     for pieces, recovery in CASES:
         data, chunk = sizes(options.size, pieces)
-        plain, added, par2, kerfa_peak, par2_peak = [], [], [], 0, 0
+        plain, whole, par2, kerfa_peak, par2_peak = [], [], [], 0, 0
         for _ in range(options.rounds):
             clear(work, "src")
             seconds, _ = timed([kerfa, "src", "set", str(chunk)], work)
             plain.append(seconds)
             clear(work, "src")
             seconds, peak = timed([kerfa, "--recovery", str(recovery), "src", "set", str(chunk)], work)
-            added.append(seconds - plain[-1])
+            whole.append(seconds)
             kerfa_peak = max(kerfa_peak, peak)
             clear(work, "src")
             seconds, peak = timed(["par2", "create", "-q", "-q", f"-b{pieces}", f"-c{recovery}", "set.par2",
@@ -138,7 +141,8 @@ def create_cases(work, kerfa, options):
             par2.append(seconds)
             par2_peak = max(par2_peak, peak)
         clear(work, "src")
-        mine, theirs = statistics.median(added), statistics.median(par2)
+        # Medians apart: a run slowed by a neighbour then moves one median, not every difference.
+        mine, theirs = statistics.median(whole) - statistics.median(plain), statistics.median(par2)
         print(f"{f'{pieces} + {recovery}':>16} {statistics.median(plain):>11.2f}s {mine:>9.2f}s"
               f" {theirs:>11.2f}s {theirs / mine:>5.1f}x {kerfa_peak / 1024:>8.0f}MiB {par2_peak / 1024:>7.0f}MiB")
 

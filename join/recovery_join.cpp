@@ -5,6 +5,7 @@
 // the data streams out in one pass, to a file, a pipe or a digest alike.
 #include "join/recovery_join.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <string>
 #include <unistd.h>
 
 #include "format/byte_io.h"

@@ -289,6 +289,13 @@ void driver_scale(const char *factor)
     gdi::choose_scale(96.0, factor);
 }
 
+void driver_screen(int width, int height, double dpi)
+{
+    headless();
+    use_headless(display::make_driven(width, height));
+    gdi::choose_scale(dpi, nullptr);
+}
+
 void driver_reset(void)
 {
     for (size_t i = 0; i < slots.size(); i++)

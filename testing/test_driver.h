@@ -50,6 +50,10 @@ void driver_reset(void);
 // The scale of what programs started from now on draw, as KERFA_SCALE gives
 // it to a real display ("2", "1.5"); driver_reset returns to 1.
 void driver_scale(const char *factor);
+// A screen of that size and density for programs started from now on: the
+// scale follows the density as on a real display, unless driver_scale names
+// one; driver_reset returns to 640 x 480 at 96 dpi.
+void driver_screen(int width, int height, double dpi);
 
 // ---- Running ---------------------------------------------------------------
 

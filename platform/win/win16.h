@@ -833,6 +833,12 @@ void MessageBeep(UINT type);
 
 DWORD GetSysColor(int index);
 int GetSystemMetrics(int index);
+// Of the layer, not of the system: before the program's first window, the
+// scale that the screen's density chose is lowered in half steps (not below
+// 1) until a window of the outer size that `outer` computes from the fixed
+// font's metrics fits the work area of the screen (what a window manager
+// leaves free of its panels). A scale the user named (KERFA_SCALE) stays.
+void FitScaleToWorkArea(void (*outer)(const TEXTMETRIC *fixed, int *width, int *height));
 int DrawText(HDC hdc, LPCSTR text, int count, RECT *rect, UINT format);
 int FillRect(HDC hdc, const RECT *rect, HBRUSH brush);
 int FrameRect(HDC hdc, const RECT *rect, HBRUSH brush);

@@ -24,17 +24,8 @@ done
 mkdir -p "$artefacts"
 export LC_ALL=C.UTF-8
 
-work="$(mktemp -d /tmp/names_xvfb.XXXXXX)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL ($part): $*"; import -window root "$artefacts/names_${part}_failure.png" 2>/dev/null || true; exit 1; }
 source "$(dirname "$0")/real_window.sh"
-start_xvfb 1024x768x24
-pids+=("$xvfb_pid")
+real_window_session "names_$part" "$artefacts"
 
 disk="$work/disk" out="$work/out" joined="$work/joined"
 mkdir -p "$disk/many" "$out" "$joined"
@@ -46,16 +37,7 @@ head -c 2000 /dev/urandom >"$disk/$long"
 truncate -s 64000000 "$disk/big.bin"
 for i in $(seq -f '%03g' 0 199); do echo "file $i" >"$disk/many/f$i.txt"; done
 
-# Every character beyond ASCII that the test types gets a key of its own
-# before the programs start: xdotool would otherwise remap a spare key for
-# each, and the next one could remap it before the program read the press.
-free_keys=($(xmodmap -pke | awk 'NF == 3 { print $2 }'))
-mapping=() k=0
-for c in $(printf '%s' "$resume$data middle é" | grep -o '[^ -~]' | sort -u); do
-  mapping+=(-e "keycode ${free_keys[$k]} = $(printf 'U%04X' "'$c")")
-  k=$((k + 1))
-done
-xmodmap "${mapping[@]}"
+keys_for "$resume$data middle é"
 
 export KERFA_DRIVES="C=$disk,fixed;D=$out,fixed;J=$joined,fixed" KERFA_SCALE=1
 eval "$(KERFA_SCALE=1 "$points")"
@@ -64,21 +46,6 @@ row_y() { echo $((row_top + row_height * $1)); }
 focus() { xdotool windowfocus --sync "$1"; }
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 double_click() { xdotool mousemove --window "$1" "$2" "$3" click --repeat 2 --delay 60 1; }
-# Types text: ASCII as typed, every other character by its own key.
-type_text() {
-  local text="$1" plain="" c
-  for ((i = 0; i < ${#text}; i++)); do
-    c="${text:i:1}"
-    if [[ "$c" == [\ -~] ]]; then
-      plain+="$c"
-    else
-      [ -z "$plain" ] || xdotool type -- "$plain"
-      plain=""
-      xdotool key "$(printf 'U%04X' "'$c")"
-    fi
-  done
-  [ -z "$plain" ] || xdotool type -- "$plain"
-}
 retype() { click "$1" "$2" "$3"; xdotool key ctrl+a; type_text "$4"; }
 no_box() { [ -z "$(visible "$1 File Message")" ] || fail "a message box: $2"; }
 # A run is over when its first piece (or output) exists and the program's

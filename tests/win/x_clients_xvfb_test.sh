@@ -9,7 +9,9 @@
 # "lost-join"); files dragged onto both windows by XDND, as a file manager
 # drags them: wkerfa splits the file dropped, wmendra joins the set of the
 # piece dropped, a drag that leaves changes nothing and one without a local
-# file is refused (part "drop").
+# file is refused (part "drop"); at Xft.dpi 192 on a 1280x800 screen the
+# window grows by 1.5, not 2, so that it fits, and by 1 when a manager's
+# _NET_WORKAREA leaves only 600 rows (part "scale").
 # Every step waits on what it needs (a window, a file, an answer of the
 # other client), never on the clock.
 #
@@ -39,6 +41,9 @@ disk="$work/disk"
 mkdir -p "$disk"
 export KERFA_DRIVES="C=$disk,fixed" KERFA_SCALE=1
 
+# The program's window of a title (a window of one that ended may linger).
+window_of_pid() { xdotool search --onlyvisible --pid "$program_pid" --name "^$1\$" 2>/dev/null | head -n 1; }
+has_window() { [ -n "$(window_of_pid "$1")" ]; }
 # The program started on a file, as a file manager starts it, its window
 # focused; its pid in program_pid, its window in window.
 start_on() { # program title file
@@ -49,7 +54,8 @@ start_on() { # program title file
   fi
   program_pid=$!
   pids+=("$program_pid")
-  window="$(window_of "$2")"
+  wait_until "a window titled $2" has_window "$2"
+  window="$(window_of_pid "$2")"
   xdotool windowfocus --sync "$window"
 }
 # The CLIPBOARD in a target, as x_peer prints it, equal to the expected.
@@ -118,6 +124,23 @@ drop)
   xdotool key Return # Accept, for the proposed report.txt
   joined() { cmp -s "$disk/set dir/report.txt" "$disk/set dir/src/report.txt"; }
   wait_until "the set of the dropped piece joined" joined
+  ;;
+scale)
+  start_xvfb 1280x800x24
+  for tool in xrdb xprop xwininfo; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+  done
+  unset KERFA_SCALE
+  echo "Xft.dpi: 192" | xrdb -merge
+  size_of() { xwininfo -id "$1" | awk '/^ *Width/{w=$2} /^ *Height/{h=$2} END{print w "x" h}'; }
+  start_on "$wkerfa" 'Kerfa File' ""
+  snap "$window" "$artefacts/x_clients_scale_1.5.png"
+  [ "$(size_of "$window")" = 720x636 ] || fail "at 192 dpi on 1280x800 the window is $(size_of "$window")"
+  kill "$program_pid"
+  wait "$program_pid" || true
+  xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, 0, 1280, 600"
+  start_on "$wkerfa" 'Kerfa File' ""
+  [ "$(size_of "$window")" = 480x424 ] || fail "in a work area of 600 rows the window is $(size_of "$window")"
   ;;
 lost-split)
   start_xvfb 1024x768x24

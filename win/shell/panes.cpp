@@ -227,7 +227,7 @@ void open_with(const char *host_file)
     }
     if (!dos_enter_host_dir(dir.c_str()))
         return;
-    char where[NAME_ROOM];
+    char where[DIR_ROOM];
     // A folder deeper than a pane holds is not shown cut: the panes stay.
     if (!dos_getcwd(where, sizeof where)) {
         change_dir(in_dir);

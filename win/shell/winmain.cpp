@@ -6,6 +6,7 @@
 #include "format/options.h"
 #include "format/stuff.h"
 #include "platform/dos/dos_path.h"
+#include "win/shell/layout.h"
 #include "win/shell/shell.h"
 
 HINSTANCE instance = 0;
@@ -58,6 +59,15 @@ void start_state(void)
     info_name[0] = '\0';
 }
 
+// The main window's outer size at a scale, from the fixed font's metrics
+// there, as WM_CREATE sizes it.
+void main_outer_size(const TEXTMETRIC *fixed, int *width, int *height)
+{
+    struct point16 size = main_window_size((int16_t)fixed->tmAveCharWidth, (int16_t)fixed->tmHeight);
+    *width = size.x;
+    *height = size.y;
+}
+
 } // namespace
 
 int program_arguments(int *argc, char **argv, int *status)
@@ -82,6 +92,9 @@ int PASCAL WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
         register_classes(hInstance);
     instance = hInstance;
 
+    // On a dense screen that is small, the window grows only as far as it
+    // fits: Accept and Cancel stay on the screen.
+    FitScaleToWorkArea(main_outer_size);
     main_window = CreateWindow(program_settings.class_name, program_settings.class_name,
                                WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                CW_USEDEFAULT, 0, 0, hInstance, nullptr);

@@ -108,6 +108,9 @@ public:
     virtual int screen_height() = 0;
     // The screen's dots per inch, which sets the layer's scale.
     virtual double dpi() { return 96.0; }
+    // The part of the screen that windows may take: what a window manager
+    // leaves free of its panels (_NET_WORKAREA), else the whole screen.
+    virtual Rect work_area() { return {0, 0, screen_width(), screen_height()}; }
 
     // A window for a surface at a screen position; answers its id (from 1),
     // 0 on failure. The surface's pixels stay the layer's; the display reads

@@ -74,6 +74,7 @@ public:
     int others_shown() override;
     int screen_height() override { return DisplayHeight(dpy_, screen_); }
     double dpi() override;
+    Rect work_area() override;
     int create_surface(const Surface *surface, int x, int y, const char *title, bool decorated) override;
     void destroy_surface(int id) override;
     void surface_changed(int id, const Surface *surface, int x, int y) override;

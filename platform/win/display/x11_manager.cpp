@@ -269,6 +269,39 @@ bool X11Display::icon_event(const XEvent &x)
     }
     return false;
 }
+// _NET_WORKAREA holds x, y, width and height for every desktop: the current
+// one's, where the manager names it.
+Rect X11Display::work_area()
+{
+    Rect whole{0, 0, screen_width(), screen_height()};
+    if (lost_)
+        return whole;
+    Window root = RootWindow(dpy_, screen_);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    long desktop = 0;
+    if (XGetWindowProperty(dpy_, root, atom("_NET_CURRENT_DESKTOP"), 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        format == 32 && count == 1)
+        desktop = ((long *)data)[0];
+    if (data)
+        XFree(data);
+    data = nullptr;
+    Rect area = whole;
+    if (XGetWindowProperty(dpy_, root, atom("_NET_WORKAREA"), 0, 1024, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        format == 32 && desktop >= 0 && count >= (unsigned long)(desktop + 1) * 4) {
+        const long *a = (const long *)data + desktop * 4;
+        if (a[2] > 0 && a[3] > 0)
+            area = {(int)a[0], (int)a[1], (int)(a[0] + a[2]), (int)(a[1] + a[3])};
+    }
+    if (data)
+        XFree(data);
+    return area;
+}
+
 int X11Display::others_shown()
 {
     ::Window root_back, parent, *children = nullptr;

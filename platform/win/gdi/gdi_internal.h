@@ -4,6 +4,7 @@
 // calls of win16.h work on the contexts made here.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/win/display/display.h"
@@ -50,6 +51,10 @@ void icon_draw(HICON icon, display::Surface *surface, int x, int y, const Clip &
 // (96 is 1; rounded to a half step) unless `asked` names a factor from 1 to
 // 4 ("1.5"). scaled() is a length of the 96-dpi layout at the chosen scale.
 void choose_scale(double dpi, const char *asked);
+// A scale chosen from the density is lowered in half steps, not below 1,
+// until fits() (asked at the scale then in force) answers true; a scale the
+// user named stays.
+void fit_scale(const std::function<bool()> &fits);
 int scale_halves();
 int scaled(int pixels);
 int scaled_at(int pixels, int halves);

@@ -2,10 +2,12 @@
 // metrics of frames, captions, bars and icons, and what is laid out from
 // them. Kept in halves (2 is 1, 3 is 1.5, 4 is 2) so that a one-pixel line
 // stays whole; chosen from the display's dots per inch unless the user
-// names one.
+// names one, and then lowered, when asked, until the program's window fits
+// the screen's work area.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "platform/win/gdi/gdi_internal.h"
 
@@ -14,6 +16,7 @@ namespace gdi {
 namespace {
 
 int halves = 2;
+bool asked_for = false; // the user named the scale: it stays as named
 
 // Halves for a factor, rounded to the nearest; 0 for one out of range.
 int halves_of(double factor)
@@ -28,9 +31,16 @@ int halves_of(double factor)
 void choose_scale(double dpi, const char *asked)
 {
     int chosen = asked && *asked ? halves_of(std::strtod(asked, nullptr)) : 0;
+    asked_for = chosen != 0;
     if (!chosen)
         chosen = dpi > 96.0 ? halves_of(std::min(dpi / 96.0, 4.0)) : 2;
     halves = chosen;
+}
+
+void fit_scale(const std::function<bool()> &fits)
+{
+    while (!asked_for && halves > 2 && !fits())
+        halves--;
 }
 
 int scale_halves()

@@ -250,6 +250,20 @@ int GetSystemMetrics(int index)
     return gdi::scaled(base);
 }
 
+void FitScaleToWorkArea(void (*outer)(const TEXTMETRIC *fixed, int *width, int *height))
+{
+    if (!outer)
+        return;
+    display::Rect area = the_display()->work_area();
+    gdi::fit_scale([&] {
+        TEXTMETRIC fixed;
+        gdi::font_metrics(SYSTEM_FIXED_FONT, &fixed);
+        int width = 0, height = 0;
+        outer(&fixed, &width, &height);
+        return width <= area.right - area.left && height <= area.bottom - area.top;
+    });
+}
+
 display::Display *the_display()
 {
     if (!current_display) {

@@ -54,9 +54,3 @@ window_of() {
   done
   echo "$id"
 }
-
-# Pixels of a colour in an area WxH+X+Y of a screenshot.
-count_colour() {
-  convert "$1" -crop "$2" +repage -fill black +opaque "$3" -fill white -opaque "$3" \
-    -format '%[fx:int(mean*w*h+0.5)]' info:
-}

@@ -53,6 +53,77 @@ TEST_F(Rebuild, LostAndDamagedPiecesRebuiltWithOneBoxAtTheEnd)
     EXPECT_TRUE(read_file("JOINED.BIN") == source);
 }
 
+// Every pattern of up to N lost, cut or flipped files of a three-piece set,
+// data pieces and recovery files, for N from 1 to 3: the join gives the
+// source back and the box names exactly the data pieces rebuilt.
+TEST_F(Rebuild, EveryPatternOfUpToNLossesJoins)
+{
+    const char *const kinds[] = {"lost", "cut", "flipped"};
+    int kind = 0;
+    for (int n = 1; n <= 3; n++) {
+        SCOPED_TRACE(n);
+        for (const auto &entry : std::filesystem::directory_iterator(dir))
+            if (entry.path().filename().string().rfind("SET.", 0) == 0)
+                std::filesystem::remove(entry.path());
+        source = content(3 * 3000 - 77);
+        write("SOURCE.BIN", source);
+        ASSERT_EQ(kerfa({"--recovery", std::to_string(n), "SOURCE.BIN", "SET", "3100"}).status, 0);
+        std::vector<std::string> names = {"SET.001", "SET.002", "SET.003"};
+        for (int r = 1; r <= n; r++)
+            names.push_back("SET.r0" + std::to_string(r));
+        std::vector<std::string> originals;
+        for (const std::string &name : names)
+            originals.push_back(read_file(name));
+        driver_reset();
+        start();
+        for (unsigned pattern = 1; pattern < 1u << names.size(); pattern++) {
+            if (__builtin_popcount(pattern) > n)
+                continue;
+            std::string expected, label;
+            for (size_t i = 0; i < names.size(); i++) {
+                if (!(pattern & (1u << i)))
+                    continue;
+                const char *how = kinds[kind++ % 3];
+                label += names[i] + " " + how + "; ";
+                std::string bytes = originals[i];
+                if (how == std::string("lost")) {
+                    std::filesystem::remove(path(names[i]));
+                    if (i < 3)
+                        expected += "Unit " + std::to_string(i + 1) + " is missing\n";
+                } else {
+                    if (how == std::string("cut"))
+                        bytes.resize(bytes.size() / 2);
+                    else
+                        bytes[bytes.size() / 2] ^= 0x5A;
+                    write(names[i], bytes);
+                    if (i < 3)
+                        expected += "Unit " + std::to_string(i + 1) +
+                                    " is damaged: it is not the piece the recovery files describe\n";
+                }
+                if (i < 3)
+                    expected += "Unit " + std::to_string(i + 1) + " rebuilt from recovery data\n";
+            }
+            SCOPED_TRACE(label);
+            // The user chooses a piece that is there; the join starts from the first anyway.
+            std::string chosen;
+            for (int i = 2; i >= 0; i--)
+                if (!host_file(names[i]).empty())
+                    chosen = names[i];
+            if (chosen.empty())
+                chosen = "SET.r0" + std::to_string(n);
+            std::filesystem::remove(path("JOINED.BIN"));
+            type_into(0, chosen.c_str());
+            type_into(2, "JOINED.BIN");
+            messages();
+            accept();
+            EXPECT_EQ(messages(), expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected});
+            EXPECT_TRUE(read_file("JOINED.BIN") == source);
+            for (size_t i = 0; i < names.size(); i++)
+                write(names[i], originals[i]);
+        }
+    }
+}
+
 TEST_F(Rebuild, OneLossTooManyFailsBeforeWriting)
 {
     damaged_set();

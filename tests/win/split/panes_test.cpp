@@ -187,6 +187,39 @@ TEST_F(Start, TheWindowGrowsWithTheScale)
     driver_reset();
 }
 
+// On a dense screen the window grows as far as it fits: the largest half
+// step of the density's scale at which the whole window stands on the screen.
+TEST_F(Start, TheScaleOfADenseScreenFitsTheWindowOnIt)
+{
+    window_look normal = look_of(main);
+    struct row {
+        int width, height;
+        double dpi, factor;
+    } rows[] = {
+        {1280, 800, 192, 1.5},  // 960 x 848 at 2 would hide Accept and Cancel
+        {1920, 1200, 192, 2.0}, // fits at 2
+        {3840, 2160, 288, 3.0},
+        {1024, 768, 192, 1.5},
+        {800, 600, 192, 1.0},   // never below 1, although 1 still fits
+        {640, 480, 96, 1.0},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(std::to_string(r.width) + "x" + std::to_string(r.height) + " at " + std::to_string(r.dpi));
+        driver_reset();
+        driver_screen(r.width, r.height, r.dpi);
+        ASSERT_EQ(dos_reset(("C=" + host("c")).c_str(), host("c").c_str()), 1);
+        task = driver_start(WINMAIN, &module_resources);
+        main = driver_main_window(task);
+        window_look scaled = look_of(main);
+        EXPECT_NEAR(scaled.width, normal.width * r.factor, normal.width * r.factor * 0.08);
+        EXPECT_NEAR(scaled.height, normal.height * r.factor, normal.height * r.factor * 0.08);
+        EXPECT_LE(scaled.width, r.width);
+        EXPECT_LE(scaled.height, r.height);
+        EXPECT_TRUE(scaled.texts_fit);
+    }
+    driver_reset();
+}
+
 using Panes = WkerfaTest;
 
 TEST_F(Panes, TypedPaths)
