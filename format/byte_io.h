@@ -92,6 +92,11 @@ struct byte_sink {
     void *context;
 };
 
+// Writes all of the parts, in their order, to fd: at offset, or where the
+// file stands when offset is negative (a pipe, a terminal). The parts are
+// used up. 0 on a failure (errno; a write that takes nothing is ENOSPC).
+int write_parts(int fd, struct iovec *parts, int count, int64_t offset);
+
 // Takes the gathering block; 0 without memory. No hook, no output.
 int sink_init(struct byte_sink *sink);
 void sink_free(struct byte_sink *sink);
