@@ -54,6 +54,9 @@ namespace {
 // The input of the split and the sink of its pieces, for one run.
 struct byte_source input;
 struct byte_sink pieces;
+// A piece name of this run was taken already: the folder holds an old set,
+// and the pieces after it are opened as old files at once.
+int names_taken;
 
 void report_output_error(void)
 {
@@ -155,10 +158,19 @@ uint32_t read_input(void *context, uint8_t *bytes, uint32_t count)
 // on a failure (reported).
 int open_piece(struct piece_file *piece)
 {
-    int fd = rtl_open(outname, O_WRONLY | O_CREAT, 0666);
-    struct stat status;
-    int refused = fd < 0 ? is_the_input(outname)
-                         : fstat(fd, &status) == 0 && status.st_dev == split_st.st_dev && status.st_ino == split_st.st_ino;
+    // A file this call creates is neither the input nor an old piece: the
+    // usual case, a set written into a folder without one, needs no status.
+    int fd = names_taken ? -1 : rtl_open(outname, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    int created = fd >= 0;
+    if (!created) {
+        names_taken = 1;
+        fd = rtl_open(outname, O_WRONLY | O_CREAT, 0666);
+    }
+    struct stat status = {};
+    int refused = created ? 0
+                  : fd < 0 ? is_the_input(outname)
+                           : fstat(fd, &status) == 0 && status.st_dev == split_st.st_dev &&
+                                 status.st_ino == split_st.st_ino;
     if (refused) {
         split_ui->report("Output file \"%s\" is the input file; it is not overwritten.\n", outname);
     } else if (fd < 0) {
@@ -446,6 +458,7 @@ void size_stream(void)
 
 int doit(void)
 {
+    names_taken = 0;
     if (from_pipe) {
         size_stream();
     } else {

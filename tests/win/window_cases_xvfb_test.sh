@@ -63,6 +63,9 @@ start() { # program variable title [file]
   pids+=($!)
   printf -v "$2_pid" '%s' "$!"
   printf -v "$2" '%s' "$(window_of "$3")"
+  # A manager gives a new window the focus once it has framed it; until then
+  # that focus may still come and overtake a later to_window.
+  [ "$manager" = none ] || wait_until "the manager to focus $3" has_focus "${!2}"
 }
 has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 # The keyboard to a window: the manager activates it, else the focus is set.
