@@ -192,6 +192,30 @@ class Set(unittest.TestCase):
         with open(self.path("out"), "rb") as f:
             self.assertEqual(f.read(), bytes(reversed(stale)))
 
+    def test_an_input_that_changes_before_the_recovery_files_fails_the_split(self):
+        # The source's digest is taken beside the split; parity of other data
+        # than it digested must not be left behind. /P stops the run before
+        # the recovery files, where the input is rewritten.
+        with open(self.path("src.bin"), "wb") as f:
+            f.write(random.Random(2).randbytes(5000))
+        kerfa = subprocess.Popen([KERFA, "--recovery", "2", "src.bin", "p", "2000", "/P"], cwd=self.dir,
+                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        said = b""
+        while b"'p.r01'" not in said:
+            line = kerfa.stdout.readline()
+            self.assertTrue(line, said)
+            said += line
+            if line.startswith(b"Press"):
+                kerfa.stdin.write(b"\n")
+                kerfa.stdin.flush()
+        with open(self.path("src.bin"), "r+b") as f:
+            f.write(b"changed")
+        os.utime(self.path("src.bin"), ns=(0, 10**18))
+        rest, _ = kerfa.communicate(b"\n")
+        self.assertEqual(kerfa.returncode, 20, said + rest)
+        self.assertIn(b"The input changed while the recovery files were made", rest)
+        self.assertEqual(sorted(f for f in os.listdir(self.dir) if f.startswith("p.r")), [])
+
     def test_random_losses_in_a_thousand_pieces(self):
         self.split(999 * 316 + 101, 400, 50)
         rng = random.Random(5)
