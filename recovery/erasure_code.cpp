@@ -26,7 +26,7 @@
 namespace {
 
 constexpr size_t GROUP_TABLES = size_t(2) << 20;
-constexpr size_t TABLE_CACHE = size_t(64) << 20;
+constexpr size_t TABLE_CACHE = size_t(32) << 20;
 constexpr size_t TABLE_BYTES = 128; // 32 bytes for each of the 4 byte coefficients
 
 // A matrix of rows x columns GF(2^16) coefficients, made on demand by entry.
@@ -108,6 +108,10 @@ void run_part(const part &m, uint32_t length, const uint8_t *const *in, uint8_t 
     uint32_t chunks = std::min(blocks, std::max(1u, (2 * workers + groups - 1) / groups));
     uint32_t items = groups * chunks, per_chunk = (blocks + chunks - 1) / chunks;
     workers = std::min(workers, items);
+    // Tables made by each worker: as many workers as keep them within the
+    // cache's room, so that memory does not grow with the cores.
+    if (m.cache.empty())
+        workers = (uint32_t)std::clamp<size_t>(TABLE_CACHE / tables_of_group(m), 1, workers);
     std::vector<room> rooms(workers);
     for (room &r : rooms) {
         if (m.cache.empty()) {
@@ -165,16 +169,22 @@ uint16_t ec_coefficient(uint32_t row, uint32_t column)
     return gf16_inv(gf16_add(row_element(row), (uint16_t)column));
 }
 
-struct ec_product *ec_encoder(uint32_t data_count, uint32_t first, uint32_t count)
+struct ec_product *ec_encoder(uint32_t data_count, const uint32_t *rows, uint32_t count)
 {
-    if (data_count < 1 || data_count > EC_MAX_DATA || count < 1 || first > EC_MAX_RECOVERY ||
-        count > EC_MAX_RECOVERY - first)
+    if (data_count < 1 || data_count > EC_MAX_DATA || count < 1 || count > EC_MAX_RECOVERY)
         return nullptr;
     try {
+        std::vector<uint32_t> chosen(rows, rows + count);
+        std::vector<bool> taken(EC_MAX_RECOVERY);
+        for (uint32_t row : chosen) {
+            if (row >= EC_MAX_RECOVERY || taken[row])
+                return nullptr;
+            taken[row] = true;
+        }
         ec_product *product = new ec_product;
         product->first.rows = count;
         product->first.columns = data_count;
-        product->first.entry = [first](uint32_t r, uint32_t c) { return ec_coefficient(first + r, c); };
+        product->first.entry = [chosen](uint32_t r, uint32_t c) { return ec_coefficient(chosen[r], c); };
         prepare(product->first);
         return product;
     } catch (const std::bad_alloc &) {
@@ -253,16 +263,6 @@ struct ec_product *ec_rebuilder(uint32_t data_count, const uint32_t *lost, uint3
     } catch (const std::bad_alloc &) {
         return nullptr;
     }
-}
-
-uint32_t ec_inputs(const struct ec_product *product)
-{
-    return product->first.columns;
-}
-
-uint32_t ec_outputs(const struct ec_product *product)
-{
-    return product->first.rows;
 }
 
 int ec_run(const struct ec_product *product, uint32_t length, const uint8_t *const *in, uint8_t *const *out)

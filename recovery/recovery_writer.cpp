@@ -159,7 +159,10 @@ int finish_files(struct run *r, uint32_t first)
 int write_pass(struct run *r, uint32_t first, uint32_t count, int first_pass)
 {
     const struct recovery_job *job = r->job;
-    struct ec_product *encoder = ec_encoder(job->count, first, count);
+    std::vector<uint32_t> rows(count);
+    for (uint32_t i = 0; i < count; i++)
+        rows[i] = first + i;
+    struct ec_product *encoder = ec_encoder(job->count, rows.data(), count);
     if (!encoder)
         return errno = ENOMEM, 0;
     std::vector<const uint8_t *> in(job->count);
