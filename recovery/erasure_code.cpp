@@ -9,12 +9,15 @@
 // GF(2^8) coefficients over twice the planes, which ISA-L's ec_encode_data
 // computes with the processor's vector instructions. Its tables take 128
 // bytes per coefficient, so the rows are taken in groups whose tables stay
-// small; the tables of every group are kept while they fit TABLE_CACHE,
-// else each worker makes a group's tables when it comes to it.
+// small; the tables of every group are kept while they fit TABLE_CACHE
+// beside those the other products alive keep, else each worker makes a
+// group's tables when it comes to it.
 #include "recovery/erasure_code.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -29,8 +32,17 @@ constexpr size_t GROUP_TABLES = size_t(2) << 20;
 constexpr size_t TABLE_CACHE = size_t(32) << 20;
 constexpr size_t TABLE_BYTES = 128; // 32 bytes for each of the 4 byte coefficients
 
+// The tables kept by every product alive, within TABLE_CACHE together, so
+// that a rebuild's three products do not each take the whole room.
+std::atomic<size_t> kept_tables{0};
+
 // A matrix of rows x columns GF(2^16) coefficients, made on demand by entry.
 struct part {
+    part() = default;
+    part(const part &) = delete;
+    part &operator=(const part &) = delete;
+    ~part() { kept_tables -= kept; }
+    size_t kept = 0; // of kept_tables, for cache
     uint32_t rows = 0;
     uint32_t columns = 0;
     std::function<uint16_t(uint32_t row, uint32_t column)> entry;
@@ -81,8 +93,12 @@ size_t bytes_of_group(const part &m)
 void prepare(part &m)
 {
     m.group_rows = (uint32_t)std::clamp<size_t>(GROUP_TABLES / (TABLE_BYTES * m.columns), 1, m.rows);
-    if (TABLE_BYTES * m.rows * m.columns > TABLE_CACHE)
-        return;
+    size_t want = TABLE_BYTES * m.rows * m.columns, now = kept_tables.load();
+    do {
+        if (want > TABLE_CACHE - now)
+            return;
+    } while (!kept_tables.compare_exchange_weak(now, now + want));
+    m.kept = want;
     size_t each = tables_of_group(m);
     std::vector<uint8_t> bytes(bytes_of_group(m));
     m.cache.resize(each * group_count(m));
@@ -181,12 +197,12 @@ struct ec_product *ec_encoder(uint32_t data_count, const uint32_t *rows, uint32_
                 return nullptr;
             taken[row] = true;
         }
-        ec_product *product = new ec_product;
+        std::unique_ptr<ec_product> product(new ec_product);
         product->first.rows = count;
         product->first.columns = data_count;
         product->first.entry = [chosen](uint32_t r, uint32_t c) { return ec_coefficient(chosen[r], c); };
         prepare(product->first);
-        return product;
+        return product.release();
     } catch (const std::bad_alloc &) {
         return nullptr;
     }
@@ -206,7 +222,7 @@ struct ec_product *ec_rebuilder(uint32_t data_count, const uint32_t *lost, uint3
         }
     }
     try {
-        ec_product *product = new ec_product;
+        std::unique_ptr<ec_product> product(new ec_product);
         std::vector<uint32_t> kept;
         for (uint32_t c = 0, i = 0; c < data_count; c++) {
             if (i < lost_count && lost[i] == c)
@@ -259,7 +275,7 @@ struct ec_product *ec_rebuilder(uint32_t data_count, const uint32_t *lost, uint3
         };
         prepare(gather);
         prepare(solve);
-        return product;
+        return product.release();
     } catch (const std::bad_alloc &) {
         return nullptr;
     }

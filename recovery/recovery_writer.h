@@ -4,7 +4,8 @@
 // its place, the pieces' digests taken as the data passes; the headers go in
 // last, once the digests are known. The source's SHA-256 is taken in order
 // by a thread of its own, best begun with the split so that it is ready when
-// the parity is. Memory stays within about 200 MiB whatever the set's size.
+// the parity is. Memory stays below 256 MiB whatever the set's size: the
+// stripes share 128 MiB, the code's tables 64 MiB.
 #pragma once
 
 #include <cstddef>
