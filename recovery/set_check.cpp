@@ -164,7 +164,8 @@ void recovery_found_free(struct recovery_found *found)
 void check_pieces(const struct recovery_file *set, const char *base, const std::vector<uint32_t> &units,
                   std::vector<uint8_t> &states)
 {
-    uint32_t workers = std::min<uint32_t>({worker_count(), CHECK_ROOM / CHECK_BLOCK, (uint32_t)std::max<size_t>(units.size(), 1)});
+    uint32_t workers =
+        std::min<uint32_t>({worker_count(), CHECK_ROOM / CHECK_BLOCK, (uint32_t)std::max<size_t>(units.size(), 1)});
     std::vector<std::vector<uint8_t>> blocks;
     try {
         blocks.assign(workers, std::vector<uint8_t>(CHECK_BLOCK));
