@@ -6,8 +6,12 @@
 // O(n^2), so no elimination is needed however many streams are lost.
 //
 // A product of GF(2^16) coefficients over plane pairs is one product of
-// GF(2^8) coefficients over twice the planes, which ISA-L's ec_encode_data
-// computes with the processor's vector instructions. Its tables take 128
+// GF(2^8) coefficients over twice the planes, which ISA-L computes with the
+// processor's vector instructions. It is taken one input plane at a time
+// into all the outputs of a block (ec_encode_data_update): the outputs stay
+// in the first-level cache and each input is read once, where a product over
+// every input at once would read the inputs of a large set again for every
+// few outputs and their tables at every 64 bytes. Its tables take 128
 // bytes per coefficient, so the rows are taken in groups whose tables stay
 // small; the tables of every group are kept while they fit TABLE_CACHE
 // beside those the other products alive keep, else each worker makes a
@@ -16,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
@@ -162,8 +167,11 @@ void run_part(const part &m, uint32_t length, const uint8_t *const *in, uint8_t 
                 own.targets[2 * r] = out[first + r] + at;
                 own.targets[2 * r + 1] = own.targets[2 * r] + half;
             }
-            ec_encode_data((int)half, (int)(2 * m.columns), (int)(2 * rows), const_cast<uint8_t *>(tables),
-                           own.sources.data(), own.targets.data());
+            for (uint32_t t = 0; t < 2 * rows; t++)
+                std::memset(own.targets[t], 0, half);
+            for (uint32_t c = 0; c < 2 * m.columns; c++)
+                ec_encode_data_update((int)half, (int)(2 * m.columns), (int)(2 * rows), (int)c,
+                                      const_cast<uint8_t *>(tables), own.sources[c], own.targets.data());
         }
     });
 }
