@@ -210,16 +210,31 @@ TEST(ErasureCode, StretchesAndRowRangesGiveTheSameRecoveryStreams)
     EXPECT_EQ(whole[2], part[1]);
 }
 
-TEST(ErasureCode, OneRecoveryStreamOfOneDataStreamIsAScaledCopy)
+// The recovery streams symbol by symbol, as the format gives them: blocks of
+// two byte planes, the last one shorter, each symbol the Cauchy sum of the
+// data symbols at its place. Stored recovery files depend on these bytes.
+TEST(ErasureCode, RecoveryStreamsAreTheCauchySumsOfTheDataSymbols)
 {
-    streams data = noise(1, 100, 5);
-    streams parity = encode(data, 0, 1, 100);
-    uint16_t c = ec_coefficient(0, 0);
-    for (uint32_t j = 0; j < 50; j++) {
-        uint16_t symbol = (uint16_t)(data[0][j] << 8 | data[0][50 + j]);
-        uint16_t expected = gf16_mul(c, symbol);
-        EXPECT_EQ(expected >> 8, parity[0][j]);
-        EXPECT_EQ(expected & 0xFF, parity[0][50 + j]);
+    struct shape {
+        uint32_t k, n, length;
+    } shapes[] = {{1, 1, 100}, {7, 3, 2 * EC_BLOCK + 300}, {40, 5, EC_BLOCK + 130}};
+    for (const shape &s : shapes) {
+        SCOPED_TRACE(s.k);
+        streams data = noise(s.k, s.length, s.k);
+        streams parity = encode(data, 0, s.n, s.length);
+        for (uint32_t at = 0; at < s.length; at += EC_BLOCK) {
+            uint32_t half = std::min(EC_BLOCK, s.length - at) / 2;
+            for (uint32_t r = 0; r < s.n; r++) {
+                for (uint32_t i = 0; i < half; i++) {
+                    uint16_t sum = 0;
+                    for (uint32_t c = 0; c < s.k; c++)
+                        sum = gf16_add(sum, gf16_mul(ec_coefficient(r, c),
+                                                     (uint16_t)(data[c][at + i] << 8 | data[c][at + half + i])));
+                    ASSERT_EQ(sum >> 8, parity[r][at + i]) << r << " " << at + i;
+                    ASSERT_EQ(sum & 0xFF, parity[r][at + half + i]) << r << " " << at + i;
+                }
+            }
+        }
     }
 }
 
