@@ -14,21 +14,15 @@
 #include "format/stuff.h"
 #include "platform/dos/rtl.h"
 
-namespace {
-
-// Writes all of the two parts (either may be empty) to fd; 0 on a failure.
-int write_both(int fd, const uint8_t *first, uint32_t first_length, const uint8_t *second, uint32_t second_length)
+int write_parts(int fd, struct iovec *parts, int count, int64_t offset)
 {
-    struct iovec parts[2] = {{const_cast<uint8_t *>(first), first_length},
-                             {const_cast<uint8_t *>(second), second_length}};
     struct iovec *part = parts;
-    int n = 2;
-    while (n > 0 && part->iov_len == 0) {
+    while (count > 0 && part->iov_len == 0) {
         part++;
-        n--;
+        count--;
     }
-    while (n > 0) {
-        ssize_t done = writev(fd, part, n);
+    while (count > 0) {
+        ssize_t done = offset < 0 ? writev(fd, part, count) : pwritev(fd, part, count, (off_t)offset);
         if (done < 0 && errno == EINTR)
             continue;
         if (done <= 0) {
@@ -37,14 +31,26 @@ int write_both(int fd, const uint8_t *first, uint32_t first_length, const uint8_
                 errno = ENOSPC;
             return 0;
         }
-        for (; n > 0 && (size_t)done >= part->iov_len; part++, n--)
+        if (offset >= 0)
+            offset += done;
+        for (; count > 0 && (size_t)done >= part->iov_len; part++, count--)
             done -= (ssize_t)part->iov_len;
-        if (n > 0) {
+        if (count > 0) {
             part->iov_base = static_cast<uint8_t *>(part->iov_base) + done;
             part->iov_len -= (size_t)done;
         }
     }
     return 1;
+}
+
+namespace {
+
+// Writes all of the two parts (either may be empty) to fd; 0 on a failure.
+int write_both(int fd, const uint8_t *first, uint32_t first_length, const uint8_t *second, uint32_t second_length)
+{
+    struct iovec parts[2] = {{const_cast<uint8_t *>(first), first_length},
+                             {const_cast<uint8_t *>(second), second_length}};
+    return write_parts(fd, parts, 2, -1);
 }
 
 // Sends the gathered bytes and count more from bytes; 0 on a failure.
@@ -95,6 +101,26 @@ int64_t source_read(struct byte_source *source, uint8_t *bytes, uint64_t offset,
         if (errno == ESPIPE && !source->sequential)
             source->sequential = 1;
         else if (errno != EINTR)
+            return -1;
+    }
+}
+
+int64_t source_read_parts(struct byte_source *source, const struct iovec *parts, int count, uint64_t offset)
+{
+    uint64_t total = 0;
+    for (int i = 0; i < count; i++)
+        total += parts[i].iov_len;
+    if (source->sequential || offset + total > source->fault_at) {
+        errno = ESPIPE;
+        return -1;
+    }
+    for (;;) {
+        ssize_t got = preadv(source->fd, parts, count, (off_t)offset);
+        if (got >= 0)
+            return got;
+        if (errno == ESPIPE)
+            source->sequential = 1;
+        if (errno != EINTR)
             return -1;
     }
 }
@@ -195,6 +221,16 @@ int sink_commit(struct byte_sink *sink, uint32_t count)
 int sink_flush(struct byte_sink *sink)
 {
     return sink->fd < 0 || sink->held == 0 || send(sink, nullptr, 0);
+}
+
+int sink_flush_whole(struct byte_sink *sink, uint32_t unit)
+{
+    uint32_t pad = (uint32_t)((unit - (sink->written + sink->held) % unit) % unit);
+    if (sink->fd >= 0 && sink->held > 0 && pad <= SINK_ROOM - sink->held) {
+        std::memset(sink->block + sink->held, 0, pad);
+        sink->held += pad;
+    }
+    return sink_flush(sink);
 }
 
 int sink_detach(struct byte_sink *sink)

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <sys/uio.h>
 
 #ifndef KERFA_SMALL_BLOCKS
 // The most one read or one write of data moves: wide enough that a system
@@ -30,11 +31,16 @@ inline constexpr uint32_t IO_BLOCK = 128 * 1024;
 // in one system call and without a copy; a walk reads a stretch this large
 // straight into its reader's memory.
 inline constexpr uint32_t SINK_DIRECT = 32 * 1024;
+// What a read of a piece's data straight into the reader's memory takes
+// after it into the walk's own block, in the same system call: the CHKS
+// chunk and an end marker behind the data.
+inline constexpr uint32_t WALK_TAIL = 512;
 #else
 // The fuzz target's sizes: inputs of a few KiB then take every path that
 // pieces of many blocks take in the programs.
 inline constexpr uint32_t IO_BLOCK = 512;
 inline constexpr uint32_t SINK_DIRECT = 128;
+inline constexpr uint32_t WALK_TAIL = 32;
 #endif
 // A sink's gathering block: the data of small pieces and every header and
 // CHKS chunk are gathered into writes of this size.
@@ -42,6 +48,7 @@ inline constexpr uint32_t SINK_ROOM = IO_BLOCK;
 // The chunk walk's read-ahead: the whole of a small piece in one read; a
 // reader asking for more than it holds is read straight into its memory.
 inline constexpr uint32_t WALK_ROOM = IO_BLOCK;
+
 
 // How far a set read from disk is asked for ahead of its reader
 // (read_ahead.h): enough pieces to keep the disk busy while one is summed
@@ -67,6 +74,11 @@ int64_t source_read(struct byte_source *source, uint8_t *bytes, uint64_t offset,
 // read. Fewer than count: *failed says whether a read failed (errno) or the
 // end came.
 uint32_t source_read_full(struct byte_source *source, uint8_t *bytes, uint64_t offset, uint32_t count, int *failed);
+// Reads up to count bytes from offset into the parts, in their order, in one
+// system call: the bytes read, 0 at the end, -1 on a failure (errno). A pipe
+// fails with ESPIPE and reads nothing (the source is then read in turn); so
+// does a stretch the test seam's failing offset lies in.
+int64_t source_read_parts(struct byte_source *source, const struct iovec *parts, int count, uint64_t offset);
 // 0 when the close failed (errno); a source it does not own is left open.
 int source_close(struct byte_source *source);
 
@@ -79,6 +91,11 @@ struct byte_sink {
     void (*on_block)(void *context, const uint8_t *bytes, uint32_t count);
     void *context;
 };
+
+// Writes all of the parts, in their order, to fd: at offset, or where the
+// file stands when offset is negative (a pipe, a terminal). The parts are
+// used up. 0 on a failure (errno; a write that takes nothing is ENOSPC).
+int write_parts(int fd, struct iovec *parts, int count, int64_t offset);
 
 // Takes the gathering block; 0 without memory. No hook, no output.
 int sink_init(struct byte_sink *sink);
@@ -96,6 +113,12 @@ uint8_t *sink_space(struct byte_sink *sink, uint32_t *room);
 int sink_commit(struct byte_sink *sink, uint32_t count);
 // Sends out what is gathered; 0 when a write failed (errno).
 int sink_flush(struct byte_sink *sink);
+// sink_flush, the gathered bytes followed by zeros up to the next multiple
+// of unit bytes of the output where they fit the block, zeros the caller
+// cuts off again: the last page of a file written over in place then goes
+// out whole, and the system need not read the old one first. The zeros
+// pass no hook and count in written.
+int sink_flush_whole(struct byte_sink *sink, uint32_t unit);
 // Flushes and ends the output, closing fd when the sink owns it; 0 when the
 // flush or the close failed (errno). The first failure is the one answered.
 int sink_detach(struct byte_sink *sink);

@@ -26,6 +26,27 @@ struct walk {
     uint32_t room;
     uint32_t held;       // bytes of ahead that hold data
     uint64_t ahead_start;
+
+    // The stretch the reader asked to get straight into its memory
+    // (walk_chunks_into): while target_held is not 0, the first read put
+    // target_held bytes of the piece from target_at into target, and the
+    // tail_held bytes after them at ahead + target_at, behind what ahead
+    // holds.
+    uint8_t *target;
+    uint64_t target_at;
+    uint32_t target_length;
+    uint32_t target_held;
+    uint32_t tail_held;
+};
+
+// Where a reader expects a stretch of the piece, and the memory it will read
+// it into with one chunk_read: the piece's first read then puts it there at
+// once, with what comes before and a little after in the walk's own block.
+// A guess that is wrong costs only a copy or a read more.
+struct walk_target {
+    uint8_t *bytes;
+    uint64_t at;
+    uint32_t length;
 };
 
 // What a handler answers for its chunk.
@@ -50,6 +71,9 @@ enum walk_result {
 // the FORM length remain, the end of the file ends the walk as complete:
 // writers that count pad bytes in the FORM length end there.
 int walk_chunks(struct byte_source *input, chunk_handler handler, void *context);
+// The same walk with a stretch read straight into the reader's memory.
+int walk_chunks_into(struct byte_source *input, const struct walk_target *target, chunk_handler handler,
+                     void *context);
 // The same walk over a FORM of another form type (a recovery file's):
 // WALK_NOT_PIECE when the first 12 bytes are not "FORM" ... form_type.
 int walk_form(struct byte_source *input, const char *form_type, chunk_handler handler, void *context);

@@ -243,9 +243,14 @@ int open_run_output(struct byte_source *input)
     if (!join_ui->open_output())
         return 0;
     recovery_watch_output(join_output);
-    output_file.known = join_output->fd >= 0 && fstat(join_output->fd, &st) == 0;
-    output_file.dev = st.st_dev;
-    output_file.ino = st.st_ino;
+    // A file this run created is no piece: the pieces need not be compared
+    // with it, which saves a status call for every piece.
+    output_file = {};
+    if (join_output->fd >= 0 && !output_is_new() && fstat(join_output->fd, &st) == 0) {
+        output_file.known = 1;
+        output_file.dev = st.st_dev;
+        output_file.ino = st.st_ino;
+    }
     return 1;
 }
 

@@ -38,6 +38,11 @@ uint32_t set_count;
 // Where a later unit's data must begin, less the bytes joined: 0 but in a
 // run that went on past a failed unit, whose data it could not join.
 uint64_t place_offset;
+// Where the last piece's data began and how long it was: the next piece of
+// the set is most likely laid out the same, and is then read with its data
+// straight into the output's block.
+uint64_t last_data_at;
+uint32_t last_data_length;
 
 void report_output_error(void)
 {
@@ -213,6 +218,8 @@ int on_body(struct walk *w, struct piece_state *piece)
     }
     piece->body_seen = 1;
     piece->sum = 0;
+    last_data_at = w->position;
+    last_data_length = w->length;
     if (!piece->info_seen) {
         join_ui->report(BODY_FIRST_TEXT);
         return CHUNK_FAIL;
@@ -266,6 +273,25 @@ int on_chunk(struct walk *w, void *context)
     return CHUNK_NEXT;
 }
 
+// Where the output's block can take the data of a piece laid out like the
+// last one, as far as its free room goes: the block is not sent out early,
+// since writes of whole blocks keep the output's pages whole. 0 when
+// sending out a full block failed (reported).
+int aim_at_output(struct walk_target *target)
+{
+    *target = {};
+    if (!join_output || last_data_length == 0)
+        return 1;
+    uint32_t room = 0;
+    uint8_t *space = sink_space(join_output, &room);
+    if (!space) {
+        report_output_error();
+        return 0;
+    }
+    *target = {space, last_data_at, room < last_data_length ? room : last_data_length};
+    return 1;
+}
+
 } // namespace
 
 int read_piece(int32_t unit, struct byte_source *input)
@@ -274,10 +300,14 @@ int read_piece(int32_t unit, struct byte_source *input)
     if (first_chunk) {
         set_name_known = 0;
         place_offset = 0;
+        last_data_length = 0;
     }
     struct piece_state piece = {};
     piece.unit = unit;
-    int walked = walk_chunks(input, on_chunk, &piece);
+    struct walk_target target;
+    if (!aim_at_output(&target))
+        return 0;
+    int walked = walk_chunks_into(input, &target, on_chunk, &piece);
     if (walked == WALK_NOT_PIECE)
         join_ui->report(NOT_PIECE_TEXT);
     else if (walked == WALK_TOO_SHORT)

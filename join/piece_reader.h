@@ -150,6 +150,10 @@ void output_open_nowhere(void (*on_block)(void *context, const uint8_t *bytes, u
 // beside it (run_output.cpp), which takes the name only at the end.
 int output_open(void);
 
+// Non-zero while the output is the temporary file this run created: no
+// piece can be that file.
+int output_is_new(void);
+
 // The run's output from its start to its end: output_prepare takes the
 // sink's block (0 without memory); output_finish closes what was opened and,
 // when complete, applies the protection bits and gives the temporary file

@@ -172,6 +172,11 @@ int output_open(void)
     return 1;
 }
 
+int output_is_new(void)
+{
+    return temp_name != nullptr;
+}
+
 void output_open_nowhere(void (*on_block)(void *context, const uint8_t *bytes, uint32_t count), void *context)
 {
     sink_attach(&output_sink, -1, 0);

@@ -332,20 +332,8 @@ void drop_source_digest(struct source_digest *d)
 
 int write_at(int fd, const uint8_t *bytes, size_t count, uint64_t offset)
 {
-    while (count > 0) {
-        ssize_t put = pwrite(fd, bytes, count, (off_t)offset);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            if (put == 0)
-                errno = ENOSPC;
-            return 0;
-        }
-        bytes += put;
-        count -= (size_t)put;
-        offset += (uint64_t)put;
-    }
-    return 1;
+    struct iovec part = {const_cast<uint8_t *>(bytes), count};
+    return write_parts(fd, &part, 1, (int64_t)offset);
 }
 
 int write_recovery_frame(int fd, const struct recovery_set *set, uint32_t index, const char *name,

@@ -54,6 +54,9 @@ namespace {
 // The input of the split and the sink of its pieces, for one run.
 struct byte_source input;
 struct byte_sink pieces;
+// A piece name of this run was taken already: the folder holds an old set,
+// and the pieces after it are opened as old files at once.
+int names_taken;
 
 void report_output_error(void)
 {
@@ -155,10 +158,19 @@ uint32_t read_input(void *context, uint8_t *bytes, uint32_t count)
 // on a failure (reported).
 int open_piece(struct piece_file *piece)
 {
-    int fd = rtl_open(outname, O_WRONLY | O_CREAT, 0666);
-    struct stat status;
-    int refused = fd < 0 ? is_the_input(outname)
-                         : fstat(fd, &status) == 0 && status.st_dev == split_st.st_dev && status.st_ino == split_st.st_ino;
+    // A file this call creates is neither the input nor an old piece: the
+    // usual case, a set written into a folder without one, needs no status.
+    int fd = names_taken ? -1 : rtl_open(outname, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    int created = fd >= 0;
+    if (!created) {
+        names_taken = 1;
+        fd = rtl_open(outname, O_WRONLY | O_CREAT, 0666);
+    }
+    struct stat status = {};
+    int refused = created ? 0
+                  : fd < 0 ? is_the_input(outname)
+                           : fstat(fd, &status) == 0 && status.st_dev == split_st.st_dev &&
+                                 status.st_ino == split_st.st_ino;
     if (refused) {
         split_ui->report("Output file \"%s\" is the input file; it is not overwritten.\n", outname);
     } else if (fd < 0) {
@@ -205,9 +217,14 @@ int close_piece(struct piece_file *piece)
 {
     int cut = 1;
     if (piece->old_size > 0) {
-        cut = sink_flush(piece->sink);
-        if (cut && (int64_t)piece->sink->written < piece->old_size)
-            cut = ftruncate(piece->sink->fd, (off_t)piece->sink->written) == 0;
+        // The old file's last page is written whole and cut back: a page
+        // written in part is read from the disk first, a read for every
+        // piece of a set written over days later.
+        static const uint32_t page = (uint32_t)sysconf(_SC_PAGESIZE);
+        uint64_t length = piece->sink->written + piece->sink->held;
+        cut = sink_flush_whole(piece->sink, page);
+        if (cut && (piece->sink->written > length || (int64_t)length < piece->old_size))
+            cut = ftruncate(piece->sink->fd, (off_t)length) == 0;
     }
     int err = errno;
     int closed = sink_detach(piece->sink);
@@ -441,6 +458,7 @@ void size_stream(void)
 
 int doit(void)
 {
+    names_taken = 0;
     if (from_pipe) {
         size_stream();
     } else {

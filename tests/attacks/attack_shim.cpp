@@ -7,9 +7,13 @@
 //   cut:PATH:SIZE     truncates the file to SIZE bytes
 //   regrow:PATH       empties the file and writes the same bytes back
 //   term              sends the program SIGTERM, as a user stopping it
+// With KERFA_ATTACK_AFTER_READ=PATH the attack waits for the first write of
+// data after the program read from PATH: the bytes of a later piece are then
+// in the program's memory when the piece changes.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -21,11 +25,24 @@
 namespace {
 
 int fired = 0;
+// The file KERFA_ATTACK_AFTER_READ names has been read from (or none is named).
+int armed = 0;
+
+// Notes a read from fd: the attack is armed once fd is the named file.
+void note_read(int fd)
+{
+    const char *path = std::getenv("KERFA_ATTACK_AFTER_READ");
+    struct stat named, read_from;
+    if (!armed && path && stat(path, &named) == 0 && fstat(fd, &read_from) == 0 && named.st_dev == read_from.st_dev &&
+        named.st_ino == read_from.st_ino)
+        armed = 1;
+}
 
 void attack(void)
 {
     const char *spec = std::getenv("KERFA_ATTACK");
-    if (fired || !spec || !*spec)
+    const char *after = std::getenv("KERFA_ATTACK_AFTER_READ");
+    if (fired || !spec || !*spec || (after && *after && !armed))
         return;
     fired = 1;
     std::string text = spec;
@@ -78,4 +95,26 @@ extern "C" ssize_t writev(int fd, const struct iovec *parts, int n)
     if (fd > 2 && n > 0)
         attack();
     return real(fd, parts, n);
+}
+
+extern "C" ssize_t read(int fd, void *bytes, size_t count)
+{
+    static auto real = reinterpret_cast<ssize_t (*)(int, void *, size_t)>(dlsym(RTLD_NEXT, "read"));
+    note_read(fd);
+    return real(fd, bytes, count);
+}
+
+extern "C" ssize_t pread(int fd, void *bytes, size_t count, off_t offset)
+{
+    static auto real = reinterpret_cast<ssize_t (*)(int, void *, size_t, off_t)>(dlsym(RTLD_NEXT, "pread"));
+    note_read(fd);
+    return real(fd, bytes, count, offset);
+}
+
+extern "C" ssize_t preadv(int fd, const struct iovec *parts, int n, off_t offset)
+{
+    static auto real =
+        reinterpret_cast<ssize_t (*)(int, const struct iovec *, int, off_t)>(dlsym(RTLD_NEXT, "preadv"));
+    note_read(fd);
+    return real(fd, parts, n, offset);
 }

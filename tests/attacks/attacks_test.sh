@@ -19,13 +19,14 @@ fail() {
     failures=$((failures + 1))
 }
 
-# Runs a command in $work/run with the attack; keeps status and output. A
-# sanitized build lets the shim come before its runtime.
+# Runs a command in $work/run with the attack (at the first write after a
+# read of $after_read, when set); keeps status and output. A sanitized build
+# lets the shim come before its runtime.
 attacked() {
     attack=$1
     shift
     [ "$attack" != none ] || attack=
-    (cd "$work/run" && ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" KERFA_ATTACK="$attack" LD_PRELOAD="$shim" KERFA_HEADLESS=1 "$@" </dev/null \
+    (cd "$work/run" && ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" KERFA_ATTACK="$attack" KERFA_ATTACK_AFTER_READ="${after_read:-}" LD_PRELOAD="$shim" KERFA_HEADLESS=1 "$@" </dev/null \
         >"$work/out" 2>"$work/err")
     status=$?
     [ "$status" -lt 128 ] || [ "$((status - 128))" = "${expected_signal:-}" ] ||
@@ -113,6 +114,40 @@ fresh_pieces() {
     (cd "$work/run" && "$kerfa" IN.BIN P "$2" >/dev/null) || fail "no set"
     rm "$work/run/IN.BIN"
 }
+
+# The same on a later piece, whose data is read straight into the output's
+# block: toggled once the whole piece was read, and cut short once the part
+# of it that filled the block was read.
+for joiner in mendra wmendra; do
+    after_read=P.002
+    case=$joiner.later_flip_after_the_read
+    fresh_input 200000
+    (cd "$work/run" && "$kerfa" IN.BIN P 30000 >/dev/null) || fail "no set"
+    if [ $joiner = mendra ]; then
+        attacked flip:P.002:5000 "$mendra" P OUT.BIN
+    else
+        attacked flip:P.002:5000 "$wmendra" "$work/run" P.001 OUT.BIN
+    fi
+    [ "$status" = 0 ] || fail "status $status: $(cat "$work/out" "$work/err")"
+    joined_is_the_original OUT.BIN
+    (cd "$work/run" && "$kerfa" IN.BIN Q 30000 >/dev/null && ! cmp -s P.002 Q.002) || fail "the piece was not changed"
+
+    case=$joiner.later_cut_after_the_read
+    fresh_input 300000
+    (cd "$work/run" && "$kerfa" IN.BIN P 70000 >/dev/null) || fail "no set"
+    if [ $joiner = mendra ]; then
+        attacked cut:P.002:30000 "$mendra" P OUT.BIN
+        [ "$status" = 20 ] || fail "status $status"
+        says "Unexpected End Of File - file is too short." out
+    else
+        attacked cut:P.002:30000 "$wmendra" "$work/run" P.001 OUT.BIN
+        [ "$status" = 1 ] || fail "status $status"
+        says "Unexpected End Of File - file is too short." err
+    fi
+    [ ! -e "$work/run/OUT.BIN" ] || fail "an output was left"
+    [ "$(wc -c <"$work/run/P.002")" = 30000 ] || fail "the piece was not cut"
+    after_read=
+done
 
 # The set checks: a first piece that brings no set, a later piece out of
 # place or of another set, and a copy of the first piece in a later slot.

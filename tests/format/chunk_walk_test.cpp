@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -13,6 +14,7 @@
 
 #include "testing/read_seam.h"
 #include "format/chunk_walk.h"
+#include "format/piece.h"
 #include "format/stuff.h"
 #include "tests/format/test_files.h"
 
@@ -162,6 +164,31 @@ TEST(ChunkWalk, WritersPiecesWalkToTheirEnd)
     }
 }
 
+// The recovery code checks pieces in worker threads: walks running at once
+// each read their own piece, never through one another's block.
+TEST(ChunkWalk, WalksInThreadsReadTheirOwnPieces)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; t++) {
+        threads.emplace_back([t] {
+            // Small data, so it comes through the walk's block, not straight
+            // into the handler's memory.
+            bytes data(600, (uint8_t)(t + 1));
+            bytes whole = piece("n", data);
+            for (int round = 0; round < 2000; round++) {
+                recorder r;
+                r.read_count = (uint32_t)data.size();
+                walked w = walk_bytes(whole, r);
+                ASSERT_EQ(WALK_DONE, w.result);
+                ASSERT_EQ(4u, r.seen.size());
+                ASSERT_EQ(data, r.seen[2].data) << "thread " << t << ", round " << round;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+}
+
 // Whatever part of its data a handler reads, the walk steps over the rest
 // and over the pad byte, and finds the next header where it is.
 TEST(ChunkWalk, StepsOverWhatTheHandlerLeft)
@@ -283,6 +310,81 @@ TEST(ChunkWalk, HugeLengthMovesForward)
     ASSERT_EQ((std::vector<std::string>{"HUGE", "TAIL"}), ids(r));
     EXPECT_EQ(tail + 8, r.positions[1]);
     EXPECT_EQ(text_bytes("ok"), r.seen[1].data);
+}
+
+// A reader that names where it expects the piece's data and reads the first
+// share of it into that memory: whether the guess is right, too early, too
+// late, too long or too short, and whether the reader then reads into that
+// memory or elsewhere, the bytes it gets are the piece's, and the CHKS chunk
+// behind them is still found.
+struct aiming {
+    uint8_t *target;      // the memory named as the target
+    uint32_t first_read;  // the BODY's first chunk_read: into target when into_target
+    int into_target;
+    bytes body;
+    bytes chks;
+};
+
+int aimed_chunk(struct walk *w, void *context)
+{
+    auto *a = static_cast<aiming *>(context);
+    if (same_id(w->id, "BODY")) {
+        bytes elsewhere(w->length);
+        uint8_t *first = a->into_target ? a->target : elsewhere.data();
+        uint32_t got = chunk_read(w, first, a->first_read);
+        a->body.assign(first, first + got);
+        got = chunk_read(w, elsewhere.data(), w->length - w->consumed);
+        a->body.insert(a->body.end(), elsewhere.begin(), elsewhere.begin() + got);
+    } else if (same_id(w->id, "CHKS")) {
+        a->chks.resize(4);
+        a->chks.resize(chunk_read(w, a->chks.data(), 4));
+    }
+    return CHUNK_NEXT;
+}
+
+TEST(ChunkWalk, AStretchAimedAtTheReadersMemoryGivesThePiecesBytes)
+{
+    const uint32_t data_at = 12 + 36 + 10 + 8; // FORM, INFO, NAME "n" and its pad, the BODY header
+    struct aim_case {
+        const char *name;
+        int64_t at_shift;      // the guess's place against the data's
+        int64_t length_shift;  // the guess's length against the data's
+        int64_t first_shift;   // the first read against the guess's length
+        int into_target;
+    } cases[] = {
+        {"right", 0, 0, 0, 1},
+        {"right, read elsewhere", 0, 0, 0, 0},
+        {"right, first read shorter", 0, 0, -100, 1},
+        {"shorter, first read as long", 0, -1000, 0, 1},
+        {"shorter, first read longer", 0, -1000, 500, 1},
+        {"longer than the data", 0, 100, -100, 1},
+        {"too early", -30, 0, 0, 1},
+        {"too late", 10, 0, 0, 1},
+        {"beyond the piece", 1000000, 0, 0, 1},
+    };
+    for (uint32_t length : {3000u, 300000u}) {
+        bytes data = test_files::noise(length, length);
+        bytes file = piece("n", data);
+        FILE *input = std::tmpfile();
+        ASSERT_NE(nullptr, input);
+        ASSERT_EQ(1u, std::fwrite(file.data(), file.size(), 1, input));
+        std::fflush(input);
+        for (const aim_case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", data " + std::to_string(length));
+            uint32_t target_length = (uint32_t)((int64_t)length + c.length_shift);
+            if (target_length > 128 * 1024)
+                target_length = 128 * 1024;
+            bytes memory(target_length + 1000);
+            aiming a = {memory.data(), (uint32_t)((int64_t)target_length + c.first_shift), c.into_target, {}, {}};
+            struct walk_target target = {memory.data(), (uint64_t)((int64_t)data_at + c.at_shift), target_length};
+            struct byte_source source;
+            source_attach(&source, fileno(input));
+            EXPECT_EQ(WALK_DONE, walk_chunks_into(&source, &target, aimed_chunk, &a));
+            EXPECT_TRUE(a.body == data);
+            EXPECT_EQ(be32(0), a.chks);
+        }
+        std::fclose(input);
+    }
 }
 
 } // namespace

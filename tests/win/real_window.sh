@@ -41,12 +41,16 @@ wait_until() { # description command...
 }
 
 # Starts Xvfb on a display number nobody uses (it writes the one it took to
-# fd 3) and exports DISPLAY; its pid is in xvfb_pid.
-start_xvfb() { # screen-geometry
-  Xvfb -displayfd 3 -noreset -screen 0 "$1" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# fd 3, in a file of its own for each server) and exports DISPLAY; its pid
+# is in xvfb_pid.
+start_xvfb() { # screen-geometry [Xvfb options...]
+  local geometry="$1" number
+  shift
+  number="$(mktemp "$work/display.XXXXXX")"
+  Xvfb -displayfd 3 -noreset "$@" -screen 0 "$geometry" -nolisten tcp 3>"$number" >>"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  wait_until "Xvfb" test -s "$work/display"
-  export DISPLAY=":$(head -n 1 "$work/display")"
+  wait_until "Xvfb" test -s "$number"
+  export DISPLAY=":$(head -n 1 "$number")"
 }
 
 # Starts a window manager (openbox) on DISPLAY and waits until it runs:

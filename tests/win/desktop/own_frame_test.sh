@@ -37,10 +37,14 @@ own_caption() {
 wait_until "a caption of our own" own_caption
 
 # The caption, grabbed between the system-menu box and the title, moves the
-# window with the pointer.
-xdotool mousemove $((x + 60)) $((y + 12)) mousedown 1 sleep 0.2 mousemove $((x + 110)) $((y + 52)) sleep 0.2 \
-  mousemove $((x + 160)) $((y + 92)) sleep 0.2 mouseup 1
-wait_until "the window dragged from $x,$y by 100,80" at $((x + 100)) $((y + 80))
+# window with the pointer, one step at a time as a hand moves it: each step
+# waits for the window to follow before the next.
+xdotool mousemove $((x + 60)) $((y + 12)) mousedown 1
+for step in 1 2; do
+  xdotool mousemove $((x + 60 + 50 * step)) $((y + 12 + 40 * step))
+  wait_until "the window dragged from $x,$y by $((50 * step)),$((40 * step))" at $((x + 50 * step)) $((y + 40 * step))
+done
+xdotool mouseup 1
 read -r nx ny _ < <(where)
 
 # The minimise box, left of the maximise box at the caption's right end.

@@ -4,10 +4,13 @@
 # manager's view of the main window (xprop: WM_CLASS, _NET_WM_NAME,
 # _NET_WM_PID, WM_CLIENT_MACHINE, _NET_WM_ICON at every size, fixed size),
 # exactly one title bar (the top rows of our window hold no caption of our
-# own), minimise through the manager and back (painted as before), and a dialog or message box transient for the main window, of the
-# dialog type, inside the screen and centred on its owner. Then the scale:
-# at 192 dpi (Xft.dpi or the screen's density) the main window is twice as
-# large, at an Xft.dpi of 144 one and a half times. Screenshots are kept.
+# own), minimise through the manager and back (painted as before), and a
+# dialog or message box transient for the main window, of the dialog type,
+# inside the screen and centred on its owner. Then the scale: at 192 dpi
+# (Xft.dpi or the screen's density) the main window is twice as large, at
+# an Xft.dpi of 144 one and a half times. Every step waits on the manager's
+# view of the window (framed, its state, the active window) or on its
+# pixels, never on the clock. Screenshots are kept.
 #
 # Usage: window_manager_test.sh WKERFA WMENDRA KERFA X11-PROBE ARTEFACT-DIRECTORY
 # Exits 77 (skipped) when a tool is missing.
@@ -43,7 +46,7 @@ check_program() {
                      done))"
     return
   fi
-  sleep 0.5
+  wait_until "$program: the manager to take its window" managed "$main"
   local props
   props="$(xprop -len 1000000 -id "$main")"
   grep -q "^WM_CLASS(STRING) = \"$program\", \"$class\"\$" <<<"$props" || fail "$program: WM_CLASS"
@@ -59,9 +62,9 @@ check_program() {
 
   # The manager's frame is the only title bar: our active caption's blue
   # is nowhere in the top rows of our window.
-  xdotool windowactivate --sync "$main" 2>/dev/null || true
-  sleep 0.3
-  import -window "$main" "$artefacts/${program}_managed.png" || { fail "$program: no screenshot"; return; }
+  xdotool windowactivate "$main"
+  wait_until "$program: its window active" active "$main"
+  snap "$main" "$artefacts/${program}_managed.png"
   local width
   width="$(xwininfo -id "$main" | sed -n 's/^ *Width: //p')"
   [ "$(count_colour "$artefacts/${program}_managed.png" "${width}x20+0+0" 'rgb(0,0,128)')" = 0 ] ||
@@ -69,19 +72,13 @@ check_program() {
 
   # Minimised through the manager the window is an icon; opened again it
   # is all there, as it was before.
-  xdotool windowminimize --sync "$main" 2>/dev/null || fail "$program: cannot be minimised"
-  sleep 0.3
-  xprop -id "$main" WM_STATE | grep -q 'window state: Iconic' || fail "$program: not an icon after minimise"
-  xdotool windowactivate --sync "$main" 2>/dev/null || fail "$program: cannot be opened again"
-  sleep 0.5
-  xprop -id "$main" WM_STATE | grep -q 'window state: Normal' || fail "$program: not restored"
-  if import -window "$main" "$artefacts/${program}_restored.png"; then
-    local changed
-    changed="$(compare -metric AE "$artefacts/${program}_managed.png" "$artefacts/${program}_restored.png" null: 2>&1 || true)"
-    [ "${changed%% *}" -le 100 ] 2>/dev/null || fail "$program: not painted again after restore ($changed pixels differ)"
-  else
-    fail "$program: no screenshot after restore"
-  fi
+  xdotool windowminimize "$main"
+  wait_until "$program: an icon after minimise" in_state "$main" Iconic
+  xdotool windowactivate "$main"
+  wait_until "$program: restored" in_state "$main" Normal
+  wait_until "$program: painted again after restore" painted_as "$main" "$artefacts/${program}_managed.png" \
+    "$artefacts/${program}_restored.png"
+  wait_until "$program: its window active again" active "$main"
 
   # A report: its box belongs to the main window, is a dialog, lies on the
   # screen and is centred on the main window.
@@ -91,7 +88,8 @@ check_program() {
   if [ -z "$box" ]; then
     fail "$program: no message box"
   else
-    import -window root "$artefacts/${program}_message_box.png" || echo "no screenshot of the box" >&2
+    wait_until "$program: the manager to take the box" managed "$box"
+    snap root "$artefacts/${program}_message_box.png"
     xprop -id "$box" WM_TRANSIENT_FOR | grep -q "$(printf '0x%x' "$main")" || fail "$program: box not transient for the main window"
     xprop -id "$box" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG || fail "$program: box not a dialog"
     local geometry
@@ -111,6 +109,23 @@ check_program() {
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }
+
+# The manager has framed the window and set it to the normal state.
+managed() {
+  local state
+  state="$(xprop -id "$1" WM_STATE _NET_FRAME_EXTENTS 2>/dev/null)" || return 1
+  grep -q 'window state: Normal' <<<"$state" && grep -q '^_NET_FRAME_EXTENTS(CARDINAL) = ' <<<"$state"
+}
+in_state() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q "window state: $2"; }
+active() { xprop -root _NET_ACTIVE_WINDOW | grep -qw "$(printf '0x%x' "$1")"; }
+# The window's pixels within 100 of a screenshot's.
+painted_as() { # window screenshot new-screenshot
+  local changed
+  import -window "$1" "$3" || return 1
+  changed="$(compare -metric AE "$2" "$3" null: 2>&1 || true)"
+  [ "${changed%% *}" -le 100 ] 2>/dev/null
+}
+restored_twice() { [ "$(grep -c 'WM_SIZE restored' "$1")" -ge 2 ]; }
 
 # The reports: Accept with the output pattern still in place opens the
 # "Error" dialog, centred on the main window; a file that is not a piece
@@ -132,12 +147,12 @@ probe_window="$(window_of "X11 Probe" $!)"
 if [ -z "$probe_window" ]; then
   fail "probe: no window"
 else
-  sleep 0.3
-  xdotool windowminimize --sync "$probe_window" 2>/dev/null || fail "probe: cannot be minimised"
-  for _ in $(seq 30); do grep -q 'WM_SIZE minimized' "$work/probe.out" && break; sleep 0.1; done
+  wait_until "probe: the manager to take its window" managed "$probe_window"
+  xdotool windowminimize "$probe_window"
+  wait_until "probe: told it is minimised" grep -q 'WM_SIZE minimized' "$work/probe.out"
   grep -qx 'WM_SIZE minimized 0x0 iconic=1' "$work/probe.out" || fail "probe: not told it is an icon"
-  xdotool windowactivate --sync "$probe_window" 2>/dev/null || fail "probe: cannot be opened again"
-  for _ in $(seq 30); do [ "$(grep -c 'WM_SIZE restored' "$work/probe.out")" -ge 2 ] && break; sleep 0.1; done
+  xdotool windowactivate "$probe_window"
+  wait_until "probe: told it is restored" restored_twice "$work/probe.out"
   tail -n 1 "$work/probe.out" | grep -qx 'WM_SIZE restored [1-9][0-9]*x[1-9][0-9]* iconic=0' ||
     fail "probe: not told it is restored ($(tr '\n' ';' <"$work/probe.out"))"
 fi
@@ -157,10 +172,9 @@ size_at() {
               xprop -id "$id" _NET_WM_PID | tr '\n' ' '; xwininfo -id "$id" | grep 'Map State' | tr '\n' ';'
             done)" >&2
   else
-    sleep 0.3
+    wait_until "wkerfa at $scale: the manager to take its window" managed "$main"
     size="$(xwininfo -id "$main" | awk '/^ *Width/{w=$2} /^ *Height/{h=$2} END{print w, h}')"
-    # A screenshot that fails is no failure of the program.
-    [ -z "$shot" ] || import -window "$main" "$artefacts/$shot" || echo "no screenshot $shot" >&2
+    [ -z "$shot" ] || snap "$main" "$artefacts/$shot"
   fi
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
