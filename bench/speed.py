@@ -35,7 +35,8 @@ bench drivers (wkerfa_bench_driver, wmendra_bench_driver).
 After the piece sizes, a folder case: the milliseconds each key typed into
 the window programs' name fields takes in a folder of 124 689 files
 (--folder-files, 0 for none), and a split of 1 KiB pieces by wkerfa and
-kerfa over a set already there beside one into an empty folder.
+kerfa over a set already there (its pieces in the page cache and not) beside
+one into an empty folder.
 
 --baseline DIR adds the programs of a second build (kerfa@base, ...), timed
 in the same rounds, for before-and-after figures. The files, about three
@@ -329,7 +330,8 @@ def main():
     parser.add_argument("--baseline", help="a second build to time beside the first")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--size", type=int, default=1 << 30, help="input bytes (pieces of 1 KiB get 64 MiB)")
-    parser.add_argument("--pieces", default="1024,65536,730100,100000000")
+    parser.add_argument("--pieces", default="1024,65536,730100,100000000",
+                        help="piece sizes (empty: the folder case alone)")
     parser.add_argument("--temperatures", default="hot,cold")
     parser.add_argument("--work", default=tempfile.gettempdir())
     parser.add_argument("--folder-files", type=int, default=124689,
@@ -357,7 +359,7 @@ def main():
         floor = build_floor(work)
         results, cases = {}, []
         print("Figures from a machine that may be shared: compare ratios within one run.")
-        for piece in (int(p) for p in args.pieces.split(",")):
+        for piece in (int(p) for p in args.pieces.split(",") if p):
             size = SMALL_INPUT if piece <= 1024 else args.size
             print(f"pieces of {piece} bytes, {size} bytes of input ...", flush=True)
             case = Case(work, piece, size, programs, floor)
@@ -365,7 +367,8 @@ def main():
             # Only the file counts are kept: the next size gets the disk.
             case.remove()
             cases.append(case)
-        report(results, cases, temperatures, labels)
+        if cases:
+            report(results, cases, temperatures, labels)
         if args.folder_files > 0:
             folder_case(os.path.abspath(args.build), work, args.folder_files, args.rounds, programs)
         if args.recovery:
@@ -385,9 +388,7 @@ KEYS_PLACES = {
 def folder_case(build, work, files, rounds, programs):
     """Milliseconds per key typed into the window programs' name fields in a
     folder of `files` names (median and largest key of a name, the check at
-    the pause), and the seconds of a wkerfa split of 1 KiB pieces (Accept to
-    done) and of kerfa into a folder that already holds the same set, beside
-    both into an empty one."""
+    the pause), then the split over an old set."""
     keys = find_programs(build, KEYS_PLACES)
     big = os.path.join(work, "folder")
     os.makedirs(big)
@@ -408,41 +409,66 @@ def folder_case(build, work, files, rounds, programs):
             key_results[label].append([float(x) for x in out.split()])
     shutil.rmtree(big)
 
-    # The split over an old set: the set kerfa and wkerfa cut before stays.
-    full = os.path.join(work, "full")
-    os.makedirs(full)
-    source = os.path.join(full, "SOURCE.BIN")
-    make_input(source, SMALL_INPUT)
-    wkerfa, kerfa = programs["wkerfa"][0][1], programs["kerfa"][0][1]
-    split_results = {"wkerfa accept empty": [], "wkerfa accept full": [], "kerfa empty": [], "kerfa full": []}
-    for _ in range(rounds):
-        for over in ("empty", "full"):
-            if over == "empty":
-                clear(full, keep=("SOURCE.BIN",))
-            os.sync()
-            _, _, out = run_once([wkerfa, full, "SOURCE.BIN", "PIECE", "1024"], full)
-            split_results[f"wkerfa accept {over}"].append(float(out.split()[-1]))
-            if over == "empty":
-                clear(full, keep=("SOURCE.BIN", *(e.name for e in os.scandir(full) if e.name.startswith("PIECE."))))
-            os.sync()
-            seconds, _, _ = run_once([kerfa, source, "part", "1024"], full)
-            split_results[f"kerfa {over}"].append(seconds)
-    pieces = len([e for e in os.scandir(full) if e.name.startswith("PIECE.")])
-    shutil.rmtree(full)
-
     print(f"\n## Keys in a folder of {files} files, milliseconds, median [min-max] of {rounds} rounds\n")
     print("| typed | start | median key | largest key | check at the pause |")
     print("|---|---|---|---|---|")
     for label, runs in key_results.items():
         cells = [spread([r[i] for r in runs], 1) for i in range(4)]
         print(f"| {label} ({typed[label][2]}) | " + " | ".join(cells) + " |")
-    print(f"\n## A split of {pieces} pieces of 1 KiB into an empty folder and over the same set, seconds\n")
-    print("| program | empty | full | full / empty |")
-    print("|---|---|---|---|")
+    split_over_old_set(work, rounds, programs)
+
+
+def old_pieces(folder, base, cached):
+    """The pieces of base in folder, synced, then read into the page cache or
+    dropped from it, file by file (the machine's other caches stay)."""
+    os.sync()
+    for entry in os.scandir(folder):
+        if entry.name.startswith(base + "."):
+            if cached:
+                warm([entry.path])
+            else:
+                fd = os.open(entry.path, os.O_RDONLY)
+                os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+                os.close(fd)
+
+
+def split_over_old_set(work, rounds, programs):
+    """Seconds of a wkerfa split of 1 KiB pieces (Accept to done) and of
+    kerfa into an empty folder and over the set they cut before, with the
+    old pieces in the page cache and not: a piece written over in place
+    reads its old block first unless the cache holds it, so the second
+    state is the one a set written days ago meets, and the one a run meets
+    after another program on the machine dropped the caches."""
+    full = os.path.join(work, "full")
+    os.makedirs(full)
+    source = os.path.join(full, "SOURCE.BIN")
+    make_input(source, SMALL_INPUT)
+    wkerfa, kerfa = programs["wkerfa"][0][1], programs["kerfa"][0][1]
+    states = ("empty", "cached", "uncached")
+    results = {(program, state): [] for program in ("wkerfa accept", "kerfa") for state in states}
+    for _ in range(rounds):
+        for state in states:
+            if state == "empty":
+                clear(full, keep=("SOURCE.BIN",))
+            old_pieces(full, "PIECE", state == "cached")
+            _, _, out = run_once([wkerfa, full, "SOURCE.BIN", "PIECE", "1024"], full)
+            results[("wkerfa accept", state)].append(float(out.split()[-1]))
+            old_pieces(full, "part", state == "cached")
+            seconds, _, _ = run_once([kerfa, source, "part", "1024"], full)
+            results[("kerfa", state)].append(seconds)
+    pieces = len([e for e in os.scandir(full) if e.name.startswith("PIECE.")])
+    shutil.rmtree(full)
+
+    print(f"\n## A split of {pieces} pieces of 1 KiB into an empty folder and over the same set, seconds "
+          f"(load {os.getloadavg()[0]:.1f})\n")
+    print("| program | empty | over it, cached | over it, not cached | cached / empty | not cached / empty |")
+    print("|---|---|---|---|---|---|")
     for program in ("wkerfa accept", "kerfa"):
-        empty, full_s = split_results[f"{program} empty"], split_results[f"{program} full"]
-        ratio = [f / e for f, e in zip(full_s, empty) if e > 0]
-        print(f"| {program} | {spread(empty, 2)} | {spread(full_s, 2)} | {spread(ratio, 2)} |")
+        empty = results[(program, "empty")]
+        cells = [spread(results[(program, state)], 2) for state in states]
+        for state in states[1:]:
+            cells.append(spread([f / e for f, e in zip(results[(program, state)], empty) if e > 0], 2))
+        print(f"| {program} | " + " | ".join(cells) + " |")
 
 
 # ---- the recovery files' case ----

@@ -223,6 +223,16 @@ int sink_flush(struct byte_sink *sink)
     return sink->fd < 0 || sink->held == 0 || send(sink, nullptr, 0);
 }
 
+int sink_flush_whole(struct byte_sink *sink, uint32_t unit)
+{
+    uint32_t pad = (uint32_t)((unit - (sink->written + sink->held) % unit) % unit);
+    if (sink->fd >= 0 && sink->held > 0 && pad <= SINK_ROOM - sink->held) {
+        std::memset(sink->block + sink->held, 0, pad);
+        sink->held += pad;
+    }
+    return sink_flush(sink);
+}
+
 int sink_detach(struct byte_sink *sink)
 {
     int flushed = sink_flush(sink);

@@ -113,6 +113,12 @@ uint8_t *sink_space(struct byte_sink *sink, uint32_t *room);
 int sink_commit(struct byte_sink *sink, uint32_t count);
 // Sends out what is gathered; 0 when a write failed (errno).
 int sink_flush(struct byte_sink *sink);
+// sink_flush, the gathered bytes followed by zeros up to the next multiple
+// of unit bytes of the output where they fit the block, zeros the caller
+// cuts off again: the last page of a file written over in place then goes
+// out whole, and the system need not read the old one first. The zeros
+// pass no hook and count in written.
+int sink_flush_whole(struct byte_sink *sink, uint32_t unit);
 // Flushes and ends the output, closing fd when the sink owns it; 0 when the
 // flush or the close failed (errno). The first failure is the one answered.
 int sink_detach(struct byte_sink *sink);

@@ -20,10 +20,11 @@
 
 namespace {
 
-// The block of the outermost walk. A walk started inside a handler (the check
-// of an output name against the pieces) takes one from the heap.
-uint8_t ahead_block[WALK_ROOM];
-int ahead_busy = 0;
+// The block of each thread's outermost walk (the recovery code walks pieces
+// in worker threads). A walk started inside a handler (the check of an output
+// name against the pieces) takes one from the heap.
+thread_local uint8_t ahead_block[WALK_ROOM];
+thread_local int ahead_busy = 0;
 
 // Why a fill stopped short of what was asked.
 enum fill_end { FILL_HELD = 0, FILL_END_OF_FILE, FILL_ERROR };

@@ -19,27 +19,6 @@ const char ILLEGAL_NAME_CHARS[] = "@^\"/?+=|;,[]*";
 
 } // namespace
 
-int utf8_length(const uint8_t *bytes, size_t count)
-{
-    if (count == 0)
-        return 0;
-    if (bytes[0] < 0x80)
-        return 1;
-    int length = (bytes[0] & 0xE0) == 0xC0 ? 2 : (bytes[0] & 0xF0) == 0xE0 ? 3 : (bytes[0] & 0xF8) == 0xF0 ? 4 : 0;
-    if (length == 0)
-        return 0;
-    uint32_t code = bytes[0] & (0x7F >> length);
-    for (int k = 1; k < length; k++) {
-        if ((size_t)k >= count || (bytes[k] & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (bytes[k] & 0x3F);
-    }
-    static const uint32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return 0;
-    return length;
-}
-
 int bad_name(const char *name, const char *set)
 {
     for (const unsigned char *p = (const unsigned char *)name; *p;) {

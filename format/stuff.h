@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/common/utf8_char.h"
+
 // The transfer buffer of the run: null until get_buffers succeeds.
 extern uint8_t *filebuffer;
 // The most bytes moved through filebuffer at once: at most 32767.
@@ -48,12 +50,6 @@ int setbits(const char *name, uint32_t bits, uint32_t secs);
 // file that is not regular (a device or a pipe keeps its times) and for a
 // time stamp of 0, which no writer means as a time.
 int settime(const char *name, uint32_t secs);
-
-// The length of the UTF-8 character that starts at bytes, of which count
-// are there: 1 for a byte below 128, 2 to 4 for a valid sequence, 0 when
-// the bytes form none (a stray continuation byte, a cut sequence, an
-// overlong form, a surrogate or a value past U+10FFFF).
-int utf8_length(const uint8_t *bytes, size_t count);
 
 // Non-zero means bad: a control character, DEL, a byte of 128 or above that
 // is not part of a valid UTF-8 character, or one of set.

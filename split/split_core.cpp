@@ -217,9 +217,14 @@ int close_piece(struct piece_file *piece)
 {
     int cut = 1;
     if (piece->old_size > 0) {
-        cut = sink_flush(piece->sink);
-        if (cut && (int64_t)piece->sink->written < piece->old_size)
-            cut = ftruncate(piece->sink->fd, (off_t)piece->sink->written) == 0;
+        // The old file's last page is written whole and cut back: a page
+        // written in part is read from the disk first, a read for every
+        // piece of a set written over days later.
+        static const uint32_t page = (uint32_t)sysconf(_SC_PAGESIZE);
+        uint64_t length = piece->sink->written + piece->sink->held;
+        cut = sink_flush_whole(piece->sink, page);
+        if (cut && (piece->sink->written > length || (int64_t)length < piece->old_size))
+            cut = ftruncate(piece->sink->fd, (off_t)length) == 0;
     }
     int err = errno;
     int closed = sink_detach(piece->sink);

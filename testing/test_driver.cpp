@@ -296,6 +296,12 @@ void driver_screen(int width, int height, double dpi)
     gdi::choose_scale(dpi, nullptr);
 }
 
+void driver_smooth_text(int smooth)
+{
+    headless();
+    gdi::set_smooth_text(smooth != 0);
+}
+
 void driver_reset(void)
 {
     for (size_t i = 0; i < slots.size(); i++)

@@ -54,6 +54,10 @@ void driver_scale(const char *factor);
 // scale follows the density as on a real display, unless driver_scale names
 // one; driver_reset returns to 640 x 480 at 96 dpi.
 void driver_screen(int width, int height, double dpi);
+// Text in grey levels for programs started from now on (non-zero), as on a
+// display with colours, or in black and white; driver_reset and
+// driver_screen return to black and white, the headless display's own.
+void driver_smooth_text(int smooth);
 
 // ---- Running ---------------------------------------------------------------
 

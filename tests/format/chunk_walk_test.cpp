@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -161,6 +162,31 @@ TEST(ChunkWalk, WritersPiecesWalkToTheirEnd)
             EXPECT_EQ(be32(0), r.seen[3].data);
         }
     }
+}
+
+// The recovery code checks pieces in worker threads: walks running at once
+// each read their own piece, never through one another's block.
+TEST(ChunkWalk, WalksInThreadsReadTheirOwnPieces)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; t++) {
+        threads.emplace_back([t] {
+            // Small data, so it comes through the walk's block, not straight
+            // into the handler's memory.
+            bytes data(600, (uint8_t)(t + 1));
+            bytes whole = piece("n", data);
+            for (int round = 0; round < 2000; round++) {
+                recorder r;
+                r.read_count = (uint32_t)data.size();
+                walked w = walk_bytes(whole, r);
+                ASSERT_EQ(WALK_DONE, w.result);
+                ASSERT_EQ(4u, r.seen.size());
+                ASSERT_EQ(data, r.seen[2].data) << "thread " << t << ", round " << round;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
 }
 
 // Whatever part of its data a handler reads, the walk steps over the rest

@@ -144,6 +144,72 @@ TEST_F(DrawingTest, TextIsDecodedAsUtf8)
     EXPECT_GT(ink, 10);
 }
 
+// Text in grey levels: the edges of the glyphs are blends of the ink and
+// what lies under it, channel by channel (so black on the button face stays
+// grey, no coloured fringe), with levels between the two; the extent is the
+// black-and-white one and the ink stays within it.
+TEST_F(DrawingTest, SmoothTextBlendsInkWithWhatLiesUnder)
+{
+    driver_smooth_text(1);
+    const COLORREF navy = RGB(0, 0, 128);
+    DWORD smooth_extent = 0;
+    start_canvas([&](HDC hdc) {
+        smooth_extent = GetTextExtent(hdc, "Split", 5);
+        for (const auto &[rect, colour] : {std::pair{RECT{0, 20, 200, 40}, grey}, std::pair{RECT{0, 48, 200, 68}, navy}}) {
+            HBRUSH brush = CreateSolidBrush(colour);
+            FillRect(hdc, &rect, brush);
+            DeleteObject(brush);
+        }
+        SetBkMode(hdc, TRANSPARENT);
+        SetTextColor(hdc, black);
+        TextOut(hdc, 0, 22, "Split", 5);
+        SetBkMode(hdc, OPAQUE);
+        SetTextColor(hdc, white);
+        SetBkColor(hdc, navy);
+        TextOut(hdc, 0, 50, "Split", 5);
+    });
+    struct band {
+        int top;
+        COLORREF under, ink;
+    } bands[] = {{22, grey, black}, {50, navy, white}};
+    for (const band &b : bands) {
+        SCOPED_TRACE(b.top);
+        int levels = 0, beyond = 0;
+        for (int y = b.top; y < b.top + 16; y++)
+            for (int x = 0; x < 80; x++) {
+                COLORREF p = driver_pixel(canvas, x, y);
+                if (p == b.under)
+                    continue;
+                if (x > LOWORD(smooth_extent))
+                    beyond++;
+                // One cover for all three channels: each lies the same way
+                // between what was under it and the ink.
+                int cover = -1;
+                for (int shift : {0, 8, 16}) {
+                    int u = (int)(b.under >> shift) & 0xFF, i = (int)(b.ink >> shift) & 0xFF, v = (int)(p >> shift) & 0xFF;
+                    if (u == i) {
+                        EXPECT_EQ(v, u);
+                        continue;
+                    }
+                    int c = (v - u) * 255 / (i - u);
+                    EXPECT_GE(c, 0);
+                    EXPECT_LE(c, 255);
+                    if (cover >= 0) {
+                        EXPECT_NEAR(c, cover, 2);
+                    }
+                    cover = c;
+                }
+                levels += p != b.ink;
+            }
+        EXPECT_GT(levels, 10);
+        EXPECT_EQ(beyond, 0);
+    }
+    driver_reset();
+    DWORD mono_extent = 0;
+    start_canvas([&](HDC hdc) { mono_extent = GetTextExtent(hdc, "Split", 5); });
+    EXPECT_EQ(smooth_extent, mono_extent);
+}
+
 TEST_F(DrawingTest, DrawingIsClippedToTheWindowAndSiblingsAbove)
 {
     HWND cover = 0;

@@ -137,11 +137,13 @@ void check_sets()
         temp_dir dir;
         bytes data = noise(c.length, (unsigned)c.length);
         make_input(dir / c.input, data);
-        // Old files of the pieces' names, one longer and one shorter than
-        // its piece: each piece replaces its file exactly.
+        // Old files of the pieces' names, one longer, one shorter and one
+        // as long as its piece: each piece replaces its file exactly.
         test_files::write_file(dir / "part.001", bytes(c.piece_sizes[0] + 5000, 'J'));
         if (c.piece_sizes.size() > 1)
             test_files::write_file(dir / "part.002", bytes(10, 'J'));
+        if (c.piece_sizes.size() > 2)
+            test_files::write_file(dir / "part.003", bytes(c.piece_sizes[2], 'J'));
         test_process::result r = run_kerfa(dir, {c.input, "part", c.chunksize});
         EXPECT_EQ(sizes(c.length, c.piece_sizes.size()), r.out);
         EXPECT_EQ(0, r.status);

@@ -1,7 +1,8 @@
 // Another X client beside the window programs in the real-window tests: it
 // reads the CLIPBOARD in a target of its choice, owns the CLIPBOARD as an
-// old client does (STRING only), and drags files onto a window by the XDND
-// protocol as a file manager does (version 5, text/uri-list). It prints
+// old client does (STRING only), drags files onto a window by the XDND
+// protocol as a file manager does (version 5, text/uri-list), and pings a
+// window as a window manager does (_NET_WM_PING). It prints
 // what it saw on standard output and answers 0 when the other side did its
 // part, 1 when it refused, 2 on a wrong use.
 //
@@ -9,6 +10,7 @@
 //        x_peer own-string TEXT       (TEXT in UTF-8, offered as Latin-1)
 //        x_peer drop WINDOW URI...    (WINDOW as xdotool prints it)
 //        x_peer drop-leave WINDOW URI (enters, moves, leaves without dropping)
+//        x_peer ping WINDOW           (the answer comes back to the root)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -216,6 +218,33 @@ int drag(Window target, const std::vector<std::string> &uris, bool drop)
     return done ? 0 : 1;
 }
 
+// Pings the window as a manager does and waits for the answer, which the
+// client sends back to the root window with the same timestamp.
+int ping(Window target)
+{
+    Window root = DefaultRootWindow(dpy);
+    XSelectInput(dpy, root, SubstructureNotifyMask);
+    Atom protocols = atom("WM_PROTOCOLS"), ping_atom = atom("_NET_WM_PING");
+    const long stamp = 4242;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = target;
+    e.xclient.message_type = protocols;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = (long)ping_atom;
+    e.xclient.data.l[1] = stamp;
+    e.xclient.data.l[2] = (long)target;
+    XSendEvent(dpy, target, False, NoEventMask, &e);
+    XFlush(dpy);
+    bool answered = next_event(&e, [&](const XEvent &x) {
+        return x.type == ClientMessage && x.xclient.window == root && x.xclient.message_type == protocols &&
+               (Atom)x.xclient.data.l[0] == ping_atom && x.xclient.data.l[1] == stamp &&
+               (Window)x.xclient.data.l[2] == target;
+    });
+    std::printf(answered ? "pong\n" : "no answer\n");
+    return answered ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -237,6 +266,8 @@ int main(int argc, char **argv)
     else if ((mode == "drop" || mode == "drop-leave") && argc >= 4)
         result = drag((Window)std::strtoul(argv[2], nullptr, 0), std::vector<std::string>(argv + 3, argv + argc),
                       mode == "drop");
+    else if (mode == "ping")
+        result = ping((Window)std::strtoul(argv[2], nullptr, 0));
     std::fflush(stdout);
     XCloseDisplay(dpy);
     return result;

@@ -108,6 +108,9 @@ public:
     virtual int screen_height() = 0;
     // The screen's dots per inch, which sets the layer's scale.
     virtual double dpi() { return 96.0; }
+    // Whether text may be drawn in grey levels: the display shows colours.
+    // The headless one keeps black and white, whose pixels tests compare.
+    virtual bool smooth_text() { return false; }
     // The part of the screen that windows may take: what a window manager
     // leaves free of its panels (_NET_WORKAREA), else the whole screen.
     virtual Rect work_area() { return {0, 0, screen_width(), screen_height()}; }

@@ -93,6 +93,13 @@ double X11Display::dpi()
     return mm > 0 ? DisplayWidth(dpy_, screen_) * 25.4 / mm : 96.0;
 }
 
+// Grey levels need a visual that shows them: one of true or direct colour
+// with at least five bits a channel. A shallower one keeps black and white.
+bool X11Display::smooth_text()
+{
+    return (visual_->c_class == TrueColor || visual_->c_class == DirectColor) && depth_ >= 15;
+}
+
 int X11Display::create_surface(const Surface *surface, int x, int y, const char *title, bool decorated)
 {
     if (lost_)

@@ -75,6 +75,7 @@ public:
     int screen_height() override { return DisplayHeight(dpy_, screen_); }
     double dpi() override;
     Rect work_area() override;
+    bool smooth_text() override;
     int create_surface(const Surface *surface, int x, int y, const char *title, bool decorated) override;
     void destroy_surface(int id) override;
     void surface_changed(int id, const Surface *surface, int x, int y) override;

@@ -1,7 +1,10 @@
 // FreeType and fontconfig behind the renderer's fonts. Metrics are set to
 // the Windows 3.1 VGA cells rather than taken from the face, so layouts in
-// character units come out as they did; glyphs are hinted monochrome. The
-// fallback faces are opened at first need, each once per size.
+// character units come out as they did. A glyph's advance is always the one
+// hinted for black and white, and a smooth glyph's grey levels are drawn
+// with the light hinting that keeps its shape, so a smooth text is exactly
+// as wide as a black-and-white one. The fallback faces are opened at first
+// need, each once per size.
 #include "platform/win/gdi/font.h"
 #include "platform/win/gdi/gdi_internal.h"
 
@@ -128,13 +131,14 @@ void replacement_box(Glyph &g, int cell, int ascent)
     for (int y = 0; y < g.height; y++)
         for (int x = 0; x < g.width; x++)
             if (y == 0 || y == g.height - 1 || x == 0 || x == g.width - 1)
-                g.mask[(size_t)y * g.width + x] = 1;
+                g.mask[(size_t)y * g.width + x] = 255;
 }
 
 } // namespace
 
-Font::Font(const char *family, int pixel_size, int height, int ascent, int bold)
+Font::Font(const char *family, int pixel_size, int height, int ascent, int bold, bool smooth)
 {
+    smooth_ = smooth;
     FT_Library lib = library();
     std::string file = font_file(family, bold);
     FT_Face face = nullptr;
@@ -178,21 +182,22 @@ Font *Font::get(FontKind kind, bool unscaled)
 {
     // One font of each kind per scale: a scale chosen again (a test's new
     // display) makes new ones, and the old stay valid for whoever holds them.
-    static std::map<int, std::unique_ptr<Font>> fonts[3];
+    static std::map<std::pair<int, bool>, std::unique_ptr<Font>> fonts[3];
     int i = (int)kind;
     int halves = unscaled ? 2 : scale_halves();
+    bool smooth = !unscaled && smooth_text();
     auto at = [halves](int pixels) { return scaled_at(pixels, halves); };
-    std::unique_ptr<Font> &font = fonts[i][halves];
+    std::unique_ptr<Font> &font = fonts[i][{halves, smooth}];
     if (!font) {
         switch (kind) {
         case FontKind::system:
-            font = std::make_unique<Font>("DejaVu Sans", at(13), at(16), at(13), 0);
+            font = std::make_unique<Font>("DejaVu Sans", at(13), at(16), at(13), 0, smooth);
             break;
         case FontKind::fixed:
-            font = std::make_unique<Font>("DejaVu Sans Mono", at(13), at(16), at(13), 0);
+            font = std::make_unique<Font>("DejaVu Sans Mono", at(13), at(16), at(13), 0, smooth);
             break;
         case FontKind::large_bold:
-            font = std::make_unique<Font>("DejaVu Sans", at(24), at(28), at(23), 1);
+            font = std::make_unique<Font>("DejaVu Sans", at(24), at(28), at(23), 1, smooth);
             break;
         }
     }
@@ -222,17 +227,24 @@ void Font::make_glyph(char32_t c, Glyph &g)
         return;
     }
     FT_GlyphSlot slot = face->glyph;
-    const FT_Bitmap &bm = slot->bitmap;
     g.advance = (int)(slot->advance.x >> 6);
+    // The grey levels come from a load of their own; the advance stays the
+    // black-and-white one. A glyph that will not load so stays black and white.
+    if (smooth_ && FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
+        FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO);
+    const FT_Bitmap &bm = slot->bitmap;
     g.width = (int)bm.width;
     g.height = (int)bm.rows;
     g.left = slot->bitmap_left;
     g.top = slot->bitmap_top;
     g.mask.assign((size_t)g.width * g.height, 0);
+    bool grey = bm.pixel_mode == FT_PIXEL_MODE_GRAY;
+    int levels = grey && bm.num_grays > 1 ? bm.num_grays - 1 : 1;
     for (int y = 0; y < g.height; y++) {
         const unsigned char *row = bm.buffer + y * bm.pitch;
         for (int x = 0; x < g.width; x++)
-            g.mask[(size_t)y * g.width + x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
+            g.mask[(size_t)y * g.width + x] =
+                grey ? (uint8_t)(row[x] * 255 / levels) : (uint8_t)(((row[x >> 3] >> (7 - (x & 7))) & 1) * 255);
     }
 }
 

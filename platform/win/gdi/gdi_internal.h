@@ -59,6 +59,11 @@ int scale_halves();
 int scaled(int pixels);
 int scaled_at(int pixels, int halves);
 
+// Whether text is drawn in grey levels (a display that shows colours) or in
+// black and white (the headless display, whose pixels the tests compare).
+void set_smooth_text(bool smooth);
+bool smooth_text();
+
 // Metrics of the stock fonts, without a context.
 void font_metrics(int stock_font, TEXTMETRIC *metrics);
 

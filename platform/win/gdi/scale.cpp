@@ -1,9 +1,10 @@
-// The scale of everything the layer draws on a dense screen: fonts, the
+// The scale of everything the layer draws on a dense screen (fonts, the
 // metrics of frames, captions, bars and icons, and what is laid out from
-// them. Kept in halves (2 is 1, 3 is 1.5, 4 is 2) so that a one-pixel line
-// stays whole; chosen from the display's dots per inch unless the user
-// names one, and then lowered, when asked, until the program's window fits
-// the screen's work area.
+// them), and whether its text is smooth, as the display chose. The scale is
+// kept in halves (2 is 1, 3 is 1.5, 4 is 2) so that a one-pixel line stays
+// whole; chosen from the display's dots per inch unless the user names one,
+// and then lowered, when asked, until the program's window fits the
+// screen's work area.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +18,7 @@ namespace {
 
 int halves = 2;
 bool asked_for = false; // the user named the scale: it stays as named
+bool smooth_glyphs = false;
 
 // Halves for a factor, rounded to the nearest; 0 for one out of range.
 int halves_of(double factor)
@@ -41,6 +43,16 @@ void fit_scale(const std::function<bool()> &fits)
 {
     while (!asked_for && halves > 2 && !fits())
         halves--;
+}
+
+void set_smooth_text(bool smooth)
+{
+    smooth_glyphs = smooth;
+}
+
+bool smooth_text()
+{
+    return smooth_glyphs;
 }
 
 int scale_halves()

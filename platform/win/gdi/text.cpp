@@ -10,6 +10,21 @@
 
 namespace gdi {
 
+namespace {
+
+// The ink laid over a pixel with a cover of so many 255ths, channel by channel.
+uint32_t blend(uint32_t under, uint32_t ink, uint32_t cover)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        uint32_t u = (under >> shift) & 0xFF, i = (ink >> shift) & 0xFF;
+        out |= ((u * (255 - cover) + i * cover + 127) / 255) << shift;
+    }
+    return out;
+}
+
+} // namespace
+
 // Draws one line of text at logical (x, y), the top of its cell; answers
 // the width. `underline_at` is the byte index of a character to underline,
 // or -1.
@@ -33,8 +48,11 @@ int draw_line(Context *dc, int x, int y, const char *text, int count, int underl
             int sy = base - g.top + gy;
             for (int gx = 0; gx < g.width; gx++) {
                 int sx = pen_x + g.left + gx;
-                if (g.mask[(size_t)gy * g.width + gx] && inside_clip(dc, sx, sy))
-                    s->pixels[(size_t)sy * s->width + sx] = ink;
+                uint8_t cover = g.mask[(size_t)gy * g.width + gx];
+                if (cover && inside_clip(dc, sx, sy)) {
+                    uint32_t &pixel = s->pixels[(size_t)sy * s->width + sx];
+                    pixel = cover == 255 ? ink : blend(pixel, ink, cover);
+                }
             }
         }
         if (i == underline_at) {

@@ -5,33 +5,18 @@
 
 #include <cstring>
 
+#include "platform/common/utf8_char.h"
 #include "platform/win/win16.h"
 
 namespace utf8 {
 
 int decode(const char *text, size_t size, char32_t *code)
 {
-    const auto *s = reinterpret_cast<const unsigned char *>(text);
-    unsigned char b = s[0];
-    int length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-    if (length == 1) {
-        *code = b;
-        return 1;
-    }
+    int length = utf8_length(reinterpret_cast<const uint8_t *>(text), size, code);
+    if (length)
+        return length;
     *code = replacement;
-    if (length == 0 || (size_t)length > size)
-        return 1;
-    char32_t c = b & (0x7F >> length);
-    for (int k = 1; k < length; k++) {
-        if ((s[k] & 0xC0) != 0x80)
-            return 1;
-        c = (c << 6) | (s[k] & 0x3F);
-    }
-    static constexpr char32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return 1;
-    *code = c;
-    return length;
+    return 1;
 }
 
 int encode(char32_t code, char out[4])

@@ -279,6 +279,7 @@ display::Display *the_display()
 void use_display(std::unique_ptr<display::Display> d)
 {
     gdi::choose_scale(d->dpi(), std::getenv("KERFA_SCALE"));
+    gdi::set_smooth_text(d->smooth_text());
     current_display = std::move(d);
     headless = nullptr;
 }
@@ -286,6 +287,7 @@ void use_display(std::unique_ptr<display::Display> d)
 void use_headless(std::unique_ptr<display::Headless> d)
 {
     gdi::choose_scale(d->dpi(), nullptr);
+    gdi::set_smooth_text(d->smooth_text());
     headless = d.get();
     current_display = std::move(d);
 }

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "tests/win/join/wmendra_fixture.h"
+#include "tests/win/window_numbers.h"
 #include "win/shell/shell.h"
 
 namespace {
@@ -63,6 +64,39 @@ TEST_F(PieceCheck, MenuShowsTheAboutBoxAndExits)
     EXPECT_EQ(driver_running(task), 1);
     ASSERT_EQ(driver_menu(main, "File", "Exit"), 1);
     EXPECT_EQ(driver_wait_exit(task), 0);
+}
+
+// Text in grey levels measures as in black and white: at scale 1 and 2 the
+// main window with a set chosen, the box of a file that is no piece, their
+// controls and every character's advance are where they were.
+TEST_F(PieceCheck, GreyTextMovesNothing)
+{
+    write_set("REPORT", cut(DATA, 2000, "REPORT.TXT"));
+    write("NOTE.TXT", "text");
+    for (const char *scale : {"1", "2"}) {
+        SCOPED_TRACE(scale);
+        std::vector<long> numbers[2], box[2];
+        size_t colours[2];
+        for (int smooth = 0; smooth < 2; smooth++) {
+            driver_reset();
+            driver_scale(scale);
+            driver_smooth_text(smooth);
+            start();
+            choose("REPORT.001");
+            numbers[smooth] = window_numbers(main);
+            colours[smooth] = window_colours(main);
+            driver_on_modal([&box, smooth](const ModalRecord &record) {
+                box[smooth] = window_numbers(record.window);
+                return IDOK;
+            });
+            type_into(0, "NOTE.TXT");
+            driver_key(VK_TAB);
+        }
+        EXPECT_EQ(numbers[1], numbers[0]);
+        ASSERT_FALSE(box[0].empty());
+        EXPECT_EQ(box[1], box[0]);
+        EXPECT_GT(colours[1], colours[0] + 8);
+    }
 }
 
 // The check of a typed name waits for the typing to pause (half a second of

@@ -6,6 +6,7 @@
 
 #include "platform/dos/dos.h"
 #include "tests/win/split/wkerfa_fixture.h"
+#include "tests/win/window_numbers.h"
 #include "win/shell/shell.h"
 
 namespace {
@@ -216,6 +217,32 @@ TEST_F(Start, TheScaleOfADenseScreenFitsTheWindowOnIt)
         EXPECT_LE(scaled.width, r.width);
         EXPECT_LE(scaled.height, r.height);
         EXPECT_TRUE(scaled.texts_fit);
+    }
+    driver_reset();
+}
+
+// Text in grey levels measures as in black and white: at scale 1 and 2 the
+// window, every control and every character's advance are where they were,
+// and only the pixels differ (more colours: the grey edges of the glyphs).
+TEST_F(Start, GreyTextMovesNothing)
+{
+    for (const char *scale : {"1", "2"}) {
+        SCOPED_TRACE(scale);
+        std::vector<long> numbers[2];
+        size_t colours[2];
+        for (int smooth = 0; smooth < 2; smooth++) {
+            driver_reset();
+            driver_scale(scale);
+            driver_smooth_text(smooth);
+            ASSERT_EQ(dos_reset(("C=" + host("c")).c_str(), host("c").c_str()), 1);
+            task = driver_start(WINMAIN, &module_resources);
+            main = driver_main_window(task);
+            retype(0, "C:\\SUB\\A.TXT");
+            numbers[smooth] = window_numbers(main);
+            colours[smooth] = window_colours(main);
+        }
+        EXPECT_EQ(numbers[1], numbers[0]);
+        EXPECT_GT(colours[1], colours[0] + 8);
     }
     driver_reset();
 }

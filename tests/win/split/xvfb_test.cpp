@@ -5,7 +5,9 @@
 // kerfa's. Screenshots of the main window and of the progress window (under
 // the first disk prompt) are kept in the build tree. Every step waits on
 // what it needs (the focus, a box, a piece, pixels that stopped changing),
-// never on the clock. Skipped without Xvfb, xdotool or ImageMagick's import.
+// never on the clock. A window manager's ping is answered while the program
+// waits and while it works. Skipped without Xvfb, xdotool or ImageMagick's
+// import.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -132,6 +134,20 @@ protected:
         }
     }
 
+    // The main window once it has the keyboard (no window manager: the
+    // focus goes where it is set); empty when it never showed.
+    std::string main_window()
+    {
+        std::string window = xdo("search --sync --onlyvisible --name '^Kerfa File$'");
+        window = window.substr(0, window.find('\n'));
+        if (window.empty() || !wait_for([&] {
+                xdo("windowfocus " + window);
+                return xdo("getwindowfocus") == window;
+            }))
+            return "";
+        return window;
+    }
+
     // xdotool on our display; answers its output.
     std::string xdo(const std::string &arguments)
     {
@@ -165,6 +181,20 @@ protected:
         xdo("type --delay 20 '" + text + "'");
     }
 
+    // C:\DATA.BIN into PIECE pieces of 1024 bytes, typed from the start's
+    // focus in the input name field: Tab goes on to the chunk size, the
+    // input list, the output name, the output list and Accept.
+    void name_the_split()
+    {
+        retype("C:\\");
+        retype("DATA.BIN");
+        xdo("key Tab");
+        retype("1024");
+        xdo("key Tab Tab");
+        retype("PIECE");
+        xdo("key Tab Tab");
+    }
+
     std::string work, display;
     pid_t xvfb = 0, program = 0;
 };
@@ -182,24 +212,10 @@ TEST_F(RealWindow, TypedNamesAcceptAndThePieces)
     }
 
     start_wkerfa();
-    std::string window = xdo("search --sync --onlyvisible --name '^Kerfa File$'");
-    ASSERT_FALSE(window.empty()) << "no main window";
-    window = window.substr(0, window.find('\n'));
-    // There is no window manager: the keyboard goes where the focus is set.
-    ASSERT_TRUE(wait_for([&] {
-        xdo("windowfocus " + window);
-        return xdo("getwindowfocus") == window;
-    })) << "the main window never took the keyboard";
+    std::string window = main_window();
+    ASSERT_FALSE(window.empty()) << "no main window with the keyboard";
 
-    // The focus starts in the input name field; Tab goes on to the chunk
-    // size, the input list, the output name, the output list and Accept.
-    retype("C:\\");
-    retype("DATA.BIN");
-    xdo("key Tab");
-    retype("1024");
-    xdo("key Tab Tab");
-    retype("PIECE");
-    xdo("key Tab Tab");
+    name_the_split();
     EXPECT_TRUE(snapshot(window, "wkerfa_main.png"));
 
     xdo("key space");
@@ -228,6 +244,29 @@ TEST_F(RealWindow, TypedNamesAcceptAndThePieces)
         ASSERT_TRUE(std::filesystem::exists(work + "/floppy/" + piece));
         EXPECT_TRUE(slurp(work + "/floppy/" + piece) == slurp(work + "/k/" + piece));
     }
+}
+
+// A window manager pings the program to tell a busy one from a hung one:
+// the answer comes while it waits for input and in the middle of a split
+// (its first disk prompt up, the work's loop reading the events).
+TEST_F(RealWindow, AnswersTheManagersPingWaitingAndWorking)
+{
+    std::ofstream(work + "/disk/DATA.BIN", std::ios::binary) << sample_bytes(2501, 7);
+    start_wkerfa();
+    std::string window = main_window();
+    ASSERT_FALSE(window.empty()) << "no main window with the keyboard";
+    auto ping = [&](const std::string &target) {
+        return output_of("DISPLAY=" + display + " timeout 120 " X_PEER_PATH " ping " + target);
+    };
+    EXPECT_EQ(ping(window), "pong");
+
+    name_the_split();
+    xdo("key space");
+    std::string box = xdo("search --sync --onlyvisible --name '^Kerfa File Message$'");
+    ASSERT_FALSE(box.empty()) << "no prompt for the first disk";
+    box = box.substr(0, box.find('\n'));
+    EXPECT_EQ(ping(window), "pong");
+    EXPECT_EQ(ping(box), "pong");
 }
 
 } // namespace
