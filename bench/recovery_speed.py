@@ -8,7 +8,9 @@ pieces with one block each and N recovery blocks), on a 1 GiB
 file of random bytes, hot cache, every core; peak resident sets of all.
 The join that rebuilds them on its way (`mendra BASE OUT`, the data's
 SHA-256 checked) is shown beside. Cases: 10 and 100 pieces with 10 %
-recovery, 1,000 pieces with 5 %. Needs par2 and GNU time.
+recovery, 1,000 pieces with 5 %. Times are median [min-max] of the rounds,
+with the load average (1 minute) before and after each case: a case run
+beside a build shows it. Needs par2 and GNU time.
 Usage: recovery_speed.py [--size BYTES] [--rounds N] [--only create|rebuild]   (BUILD_DIR names the build)"""
 import argparse
 import os
@@ -34,6 +36,14 @@ def timed(args, cwd):
     if run.returncode != 0:
         sys.exit(f"{' '.join(args)} failed: {run.stderr}")
     return seconds, int(run.stderr.strip().splitlines()[-1])
+
+
+def spread(values):
+    return f"{statistics.median(values):.2f} [{min(values):.2f}-{max(values):.2f}]"
+
+
+def load():
+    return f"{os.getloadavg()[0]:.1f}"
 
 
 def clear(folder, keep):
@@ -79,7 +89,7 @@ def rebuild_case(work, kerfa, mendra, pieces, recovery, chunk, rounds):
         par2.append(seconds)
         par2_peak = max(par2_peak, peak)
     clear(work, "src")
-    return statistics.median(repair), statistics.median(join), statistics.median(par2), mendra_peak, par2_peak
+    return repair, join, par2, mendra_peak, par2_peak
 
 
 def main():
@@ -104,14 +114,17 @@ def main():
         if options.only != "rebuild":
             create_cases(work, kerfa, options)
         if options.only != "create":
-            print(f"{'case':>16} {'mendra --repair':>16} {'join+rebuild':>13} {'par2 repair':>12} {'ratio':>6}"
-                  f" {'mendra peak':>12} {'par2 peak':>10}")
+            print("| pieces - lost | mendra --repair s | join+rebuild s | par2 repair s | ratio | mendra peak MiB"
+                  " | par2 peak MiB | load |")
+            print("|---|---|---|---|---|---|---|---|")
             for pieces, recovery in CASES:
                 _, chunk = sizes(options.size, pieces)
+                before = load()
                 repair, join, par2, mendra_peak, par2_peak = rebuild_case(work, kerfa, mendra, pieces, recovery, chunk,
                                                                           options.rounds)
-                print(f"{f'{pieces} - {recovery}':>16} {repair:>15.2f}s {join:>12.2f}s {par2:>11.2f}s"
-                      f" {par2 / repair:>5.1f}x {mendra_peak / 1024:>9.0f}MiB {par2_peak / 1024:>7.0f}MiB")
+                ratio = statistics.median(par2) / statistics.median(repair)
+                print(f"| {pieces} - {recovery} | {spread(repair)} | {spread(join)} | {spread(par2)} | {ratio:.1f}x"
+                      f" | {mendra_peak / 1024:.0f} | {par2_peak / 1024:.0f} | {before}, {load()} |", flush=True)
 
 
 def sizes(size, pieces):
@@ -122,10 +135,12 @@ def sizes(size, pieces):
 
 
 def create_cases(work, kerfa, options):
-    print(f"{'case':>16} {'kerfa split':>12} {'+recovery':>10} {'par2 create':>12} {'ratio':>6}"
-          f" {'kerfa peak':>11} {'par2 peak':>10}")
+    print("| pieces + recovery | kerfa split s | kerfa --recovery s | recovery adds s | par2 create s | ratio"
+          " | kerfa peak MiB | par2 peak MiB | load |")
+    print("|---|---|---|---|---|---|---|---|---|")
     for pieces, recovery in CASES:
         data, chunk = sizes(options.size, pieces)
+        before = load()
         plain, whole, par2, kerfa_peak, par2_peak = [], [], [], 0, 0
         for _ in range(options.rounds):
             clear(work, "src")
@@ -143,8 +158,9 @@ def create_cases(work, kerfa, options):
         clear(work, "src")
         # Medians apart: a run slowed by a neighbour then moves one median, not every difference.
         mine, theirs = statistics.median(whole) - statistics.median(plain), statistics.median(par2)
-        print(f"{f'{pieces} + {recovery}':>16} {statistics.median(plain):>11.2f}s {mine:>9.2f}s"
-              f" {theirs:>11.2f}s {theirs / mine:>5.1f}x {kerfa_peak / 1024:>8.0f}MiB {par2_peak / 1024:>7.0f}MiB")
+        print(f"| {pieces} + {recovery} | {spread(plain)} | {spread(whole)} | {mine:.2f} | {spread(par2)}"
+              f" | {theirs / mine:.1f}x | {kerfa_peak / 1024:.0f} | {par2_peak / 1024:.0f} | {before}, {load()} |",
+              flush=True)
 
 
 if __name__ == "__main__":

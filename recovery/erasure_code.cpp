@@ -6,15 +6,23 @@
 // O(n^2), so no elimination is needed however many streams are lost.
 //
 // A product of GF(2^16) coefficients over plane pairs is one product of
-// GF(2^8) coefficients over twice the planes, which ISA-L's ec_encode_data
-// computes with the processor's vector instructions. Its tables take 128
+// GF(2^8) coefficients over twice the planes, which ISA-L computes with the
+// processor's vector instructions. It is taken one input plane at a time
+// into all the outputs of a block (ec_encode_data_update): the outputs stay
+// in the first-level cache and each input is read once, where a product over
+// every input at once would read the inputs of a large set again for every
+// few outputs and their tables at every 64 bytes. Its tables take 128
 // bytes per coefficient, so the rows are taken in groups whose tables stay
-// small; the tables of every group are kept while they fit TABLE_CACHE,
-// else each worker makes a group's tables when it comes to it.
+// small; the tables of every group are kept while they fit TABLE_CACHE
+// beside those the other products alive keep, else each worker makes a
+// group's tables when it comes to it.
 #include "recovery/erasure_code.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -26,11 +34,20 @@
 namespace {
 
 constexpr size_t GROUP_TABLES = size_t(2) << 20;
-constexpr size_t TABLE_CACHE = size_t(64) << 20;
+constexpr size_t TABLE_CACHE = size_t(32) << 20;
 constexpr size_t TABLE_BYTES = 128; // 32 bytes for each of the 4 byte coefficients
+
+// The tables kept by every product alive, within TABLE_CACHE together, so
+// that a rebuild's three products do not each take the whole room.
+std::atomic<size_t> kept_tables{0};
 
 // A matrix of rows x columns GF(2^16) coefficients, made on demand by entry.
 struct part {
+    part() = default;
+    part(const part &) = delete;
+    part &operator=(const part &) = delete;
+    ~part() { kept_tables -= kept; }
+    size_t kept = 0; // of kept_tables, for cache
     uint32_t rows = 0;
     uint32_t columns = 0;
     std::function<uint16_t(uint32_t row, uint32_t column)> entry;
@@ -81,8 +98,12 @@ size_t bytes_of_group(const part &m)
 void prepare(part &m)
 {
     m.group_rows = (uint32_t)std::clamp<size_t>(GROUP_TABLES / (TABLE_BYTES * m.columns), 1, m.rows);
-    if (TABLE_BYTES * m.rows * m.columns > TABLE_CACHE)
-        return;
+    size_t want = TABLE_BYTES * m.rows * m.columns, now = kept_tables.load();
+    do {
+        if (want > TABLE_CACHE - now)
+            return;
+    } while (!kept_tables.compare_exchange_weak(now, now + want));
+    m.kept = want;
     size_t each = tables_of_group(m);
     std::vector<uint8_t> bytes(bytes_of_group(m));
     m.cache.resize(each * group_count(m));
@@ -108,6 +129,10 @@ void run_part(const part &m, uint32_t length, const uint8_t *const *in, uint8_t 
     uint32_t chunks = std::min(blocks, std::max(1u, (2 * workers + groups - 1) / groups));
     uint32_t items = groups * chunks, per_chunk = (blocks + chunks - 1) / chunks;
     workers = std::min(workers, items);
+    // Tables made by each worker: as many workers as keep them within the
+    // cache's room, so that memory does not grow with the cores.
+    if (m.cache.empty())
+        workers = (uint32_t)std::clamp<size_t>(TABLE_CACHE / tables_of_group(m), 1, workers);
     std::vector<room> rooms(workers);
     for (room &r : rooms) {
         if (m.cache.empty()) {
@@ -142,8 +167,11 @@ void run_part(const part &m, uint32_t length, const uint8_t *const *in, uint8_t 
                 own.targets[2 * r] = out[first + r] + at;
                 own.targets[2 * r + 1] = own.targets[2 * r] + half;
             }
-            ec_encode_data((int)half, (int)(2 * m.columns), (int)(2 * rows), const_cast<uint8_t *>(tables),
-                           own.sources.data(), own.targets.data());
+            for (uint32_t t = 0; t < 2 * rows; t++)
+                std::memset(own.targets[t], 0, half);
+            for (uint32_t c = 0; c < 2 * m.columns; c++)
+                ec_encode_data_update((int)half, (int)(2 * m.columns), (int)(2 * rows), (int)c,
+                                      const_cast<uint8_t *>(tables), own.sources[c], own.targets.data());
         }
     });
 }
@@ -165,18 +193,24 @@ uint16_t ec_coefficient(uint32_t row, uint32_t column)
     return gf16_inv(gf16_add(row_element(row), (uint16_t)column));
 }
 
-struct ec_product *ec_encoder(uint32_t data_count, uint32_t first, uint32_t count)
+struct ec_product *ec_encoder(uint32_t data_count, const uint32_t *rows, uint32_t count)
 {
-    if (data_count < 1 || data_count > EC_MAX_DATA || count < 1 || first > EC_MAX_RECOVERY ||
-        count > EC_MAX_RECOVERY - first)
+    if (data_count < 1 || data_count > EC_MAX_DATA || count < 1 || count > EC_MAX_RECOVERY)
         return nullptr;
     try {
-        ec_product *product = new ec_product;
+        std::vector<uint32_t> chosen(rows, rows + count);
+        std::vector<bool> taken(EC_MAX_RECOVERY);
+        for (uint32_t row : chosen) {
+            if (row >= EC_MAX_RECOVERY || taken[row])
+                return nullptr;
+            taken[row] = true;
+        }
+        std::unique_ptr<ec_product> product(new ec_product);
         product->first.rows = count;
         product->first.columns = data_count;
-        product->first.entry = [first](uint32_t r, uint32_t c) { return ec_coefficient(first + r, c); };
+        product->first.entry = [chosen](uint32_t r, uint32_t c) { return ec_coefficient(chosen[r], c); };
         prepare(product->first);
-        return product;
+        return product.release();
     } catch (const std::bad_alloc &) {
         return nullptr;
     }
@@ -196,7 +230,7 @@ struct ec_product *ec_rebuilder(uint32_t data_count, const uint32_t *lost, uint3
         }
     }
     try {
-        ec_product *product = new ec_product;
+        std::unique_ptr<ec_product> product(new ec_product);
         std::vector<uint32_t> kept;
         for (uint32_t c = 0, i = 0; c < data_count; c++) {
             if (i < lost_count && lost[i] == c)
@@ -249,20 +283,10 @@ struct ec_product *ec_rebuilder(uint32_t data_count, const uint32_t *lost, uint3
         };
         prepare(gather);
         prepare(solve);
-        return product;
+        return product.release();
     } catch (const std::bad_alloc &) {
         return nullptr;
     }
-}
-
-uint32_t ec_inputs(const struct ec_product *product)
-{
-    return product->first.columns;
-}
-
-uint32_t ec_outputs(const struct ec_product *product)
-{
-    return product->first.rows;
 }
 
 int ec_run(const struct ec_product *product, uint32_t length, const uint8_t *const *in, uint8_t *const *out)

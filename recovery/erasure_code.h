@@ -26,10 +26,12 @@ uint16_t ec_coefficient(uint32_t row, uint32_t column);
 // One linear map from input streams to output streams.
 struct ec_product;
 
-// Recovery streams first .. first + count - 1 of a code over data_count data
-// streams: its inputs are the data_count data streams, in order. Null for
-// counts outside the code's limits or without memory.
-struct ec_product *ec_encoder(uint32_t data_count, uint32_t first, uint32_t count);
+// Recovery streams rows[0 .. count - 1] (distinct) of a code over data_count
+// data streams, in one product whatever rows it takes, so that its tables are
+// bounded once: its inputs are the data_count data streams, in order, its
+// outputs those streams in the order of rows. Null for counts or rows outside
+// the code's limits or without memory.
+struct ec_product *ec_encoder(uint32_t data_count, const uint32_t *rows, uint32_t count);
 
 // Rebuilds the lost data streams lost[0 .. lost_count - 1] (increasing) from
 // the recovery streams rows[0 .. lost_count - 1] (distinct). Its inputs are
@@ -37,9 +39,6 @@ struct ec_product *ec_encoder(uint32_t data_count, uint32_t first, uint32_t coun
 // the order of rows; its outputs the lost streams, in the order of lost.
 struct ec_product *ec_rebuilder(uint32_t data_count, const uint32_t *lost, uint32_t lost_count,
                                 const uint32_t *rows);
-
-uint32_t ec_inputs(const struct ec_product *product);
-uint32_t ec_outputs(const struct ec_product *product);
 
 // Computes length bytes (even) of every output stream from the same stretch
 // of every input stream, on every core. A rebuild holds one more stretch per

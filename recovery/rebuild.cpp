@@ -79,25 +79,6 @@ int begin_all(std::vector<struct sha256> &sums, size_t count)
     return 1;
 }
 
-// The encoders of the streams to write anew, one per run of consecutive rows.
-int make_encoders(const struct rebuild_job *job, std::vector<struct ec_product *> &encoders,
-                  std::vector<uint32_t> &firsts)
-{
-    uint32_t count = job->found->set.set.count;
-    for (size_t i = 0; i < job->rewrite.size();) {
-        size_t j = i + 1;
-        while (j < job->rewrite.size() && job->rewrite[j] == job->rewrite[j - 1] + 1)
-            j++;
-        struct ec_product *encoder = ec_encoder(count, job->rewrite[i], (uint32_t)(j - i));
-        if (!encoder)
-            return 0;
-        encoders.push_back(encoder);
-        firsts.push_back((uint32_t)i);
-        i = j;
-    }
-    return 1;
-}
-
 // One pass over every stripe; 1 when it went through (the checks follow).
 int run_attempt(struct attempt *a)
 {
@@ -154,14 +135,16 @@ int run_attempt(struct attempt *a)
         out.push_back(data(job->lost[i]));
 
     struct ec_product *decoder = lost ? ec_rebuilder(count, job->lost.data(), lost, a->rows.data()) : nullptr;
-    std::vector<struct ec_product *> encoders;
-    std::vector<uint32_t> firsts;
-    int good = (!lost || decoder) && make_encoders(job, encoders, firsts);
+    struct ec_product *encoder = rewrite ? ec_encoder(count, job->rewrite.data(), rewrite) : nullptr;
+    int good = (!lost || decoder) && (!rewrite || encoder);
     if (!good)
         errno = ENOMEM;
     std::vector<const uint8_t *> all(count);
     for (uint32_t unit = 0; unit < count; unit++)
         all[unit] = data(unit);
+    std::vector<uint8_t *> targets(rewrite);
+    for (uint32_t i = 0; i < rewrite; i++)
+        targets[i] = renewed(i);
 
     for (uint32_t offset = 0; good && offset < parity; offset += stripe) {
         uint32_t stretch = std::min(stripe, parity - offset);
@@ -190,20 +173,16 @@ int run_attempt(struct attempt *a)
             good = write_at(job->lost_fd[i], bytes, want, header + (uint64_t)offset) &&
                    sha256_add(&a->lost_sums[i], bytes, want);
         }
-        for (size_t e = 0; good && e < encoders.size(); e++) {
-            uint32_t first = firsts[e], rows = ec_outputs(encoders[e]);
-            std::vector<uint8_t *> targets;
-            for (uint32_t r = 0; r < rows; r++)
-                targets.push_back(renewed(first + r));
-            good = ec_run(encoders[e], stretch, all.data(), targets.data());
-            for (uint32_t r = 0; good && r < rows; r++)
-                good = write_at(job->rewrite_fd[first + r], targets[r], stretch, recovery_header + offset) &&
-                       sha256_add(&a->rewrite_sums[first + r], targets[r], stretch);
+        if (good && encoder && !ec_run(encoder, stretch, all.data(), targets.data())) {
+            errno = ENOMEM;
+            good = 0;
         }
+        for (uint32_t i = 0; good && i < rewrite; i++)
+            good = write_at(job->rewrite_fd[i], targets[i], stretch, recovery_header + offset) &&
+                   sha256_add(&a->rewrite_sums[i], targets[i], stretch);
     }
     ec_free(decoder);
-    for (struct ec_product *encoder : encoders)
-        ec_free(encoder);
+    ec_free(encoder);
     return good;
 }
 

@@ -3,8 +3,8 @@
 // recovery files as pieces are lost, it rebuilds the lost pieces' files byte
 // for byte as the splitter wrote them, and can write lost recovery files
 // anew in the same pass. The streams are read in stripes across every piece
-// on every core, so memory stays within about 200 MiB whatever the set's
-// size; every rebuilt piece is checked against its digest and every parity
+// on every core, so memory stays below 256 MiB whatever the set's size (the
+// stripes share 128 MiB, the code's tables 64 MiB); every rebuilt piece is checked against its digest and every parity
 // used against its own check before the run succeeds.
 #pragma once
 

@@ -2,11 +2,12 @@
 // OPEN_FILES recovery files: stripe by stripe, the stripe of every data
 // piece is read (on every core, digesting each piece's data on the first
 // pass), the erasure code makes the stripe of each recovery stream, and it is
-// written at its offset. A thread of its own reads the source in order for
-// its SHA-256 meanwhile. At the end of a pass each file gets its header and
-// check, and the source's status is compared with the split's, so that a
-// source that changed under the run fails it rather than leave parity of
-// other data.
+// written at its offset. The source's SHA-256, taken in order, cannot be
+// shared out: a thread of its own reads the source for it, from the split's
+// start when the splitter begins it, so that it is not the last to finish.
+// At the end of a pass each file gets its header and check, and the source's
+// status is compared with the split's, so that a source that changed under
+// the run fails it rather than leave parity of other data.
 #include "recovery/recovery_writer.h"
 
 #include <algorithm>
@@ -47,6 +48,7 @@ struct run {
     std::vector<int> files;           // the pass's recovery files, -1 when closed
     std::vector<struct sha256> parity_sums;
     std::vector<std::string> written; // every recovery file created, for clearing up
+    struct source_digest *digest;     // the source's, until it is ended
     int reported;                     // the failure's message is out already
 };
 
@@ -84,25 +86,6 @@ int read_stripe(struct run *r, uint32_t offset, uint32_t stretch, int first_pass
     if (failed.load())
         errno = reason.load();
     return !failed.load();
-}
-
-// The SHA-256 of the whole source, read in order.
-int whole_digest(const char *name, uint64_t total, uint8_t *out)
-{
-    struct byte_source source;
-    struct sha256 sum;
-    if (!source_open(&source, name))
-        return 0;
-    std::vector<uint8_t> block(WHOLE_BLOCK);
-    int good = sha256_begin(&sum);
-    for (uint64_t at = 0; good && at < total;) {
-        uint32_t want = (uint32_t)std::min<uint64_t>(WHOLE_BLOCK, total - at);
-        int broke = 0;
-        good = source_read_full(&source, block.data(), at, want, &broke) == want && sha256_add(&sum, block.data(), want);
-        at += want;
-    }
-    good = sha256_end_bytes(&sum, out) && good;
-    return source_close(&source) && good;
 }
 
 int open_files(struct run *r, uint32_t first, uint32_t count)
@@ -173,10 +156,13 @@ int finish_files(struct run *r, uint32_t first)
 }
 
 // One pass: recovery streams first .. first + count - 1.
-int write_pass(struct run *r, uint32_t first, uint32_t count, int first_pass, std::thread *whole, int *whole_good)
+int write_pass(struct run *r, uint32_t first, uint32_t count, int first_pass)
 {
     const struct recovery_job *job = r->job;
-    struct ec_product *encoder = ec_encoder(job->count, first, count);
+    std::vector<uint32_t> rows(count);
+    for (uint32_t i = 0; i < count; i++)
+        rows[i] = first + i;
+    struct ec_product *encoder = ec_encoder(job->count, rows.data(), count);
     if (!encoder)
         return errno = ENOMEM, 0;
     std::vector<const uint8_t *> in(job->count);
@@ -203,11 +189,11 @@ int write_pass(struct run *r, uint32_t first, uint32_t count, int first_pass, st
             good = sha256_end_bytes(&r->piece_sums[j], full);
             std::memcpy(&r->digests[(size_t)j * PIECE_DIGEST_LENGTH], full, PIECE_DIGEST_LENGTH);
         }
-        if (whole->joinable())
-            whole->join();
-        else
-            *whole_good = whole_digest(job->source, job->total_size, r->set.source_digest);
-        good = good && *whole_good &&
+        if (good) {
+            good = end_source_digest(r->digest, job->total_size, r->set.source_digest);
+            r->digest = nullptr;
+        }
+        good = good &&
                recovery_identity(&r->set, job->stored_name, (uint32_t)std::strlen(job->stored_name), r->digests.data());
     }
     good = good && finish_files(r, first);
@@ -230,29 +216,119 @@ int unchanged(const struct run *r)
 int write_all_passes(struct run *r)
 {
     const struct recovery_job *job = r->job;
-    std::thread whole;
-    int whole_good = 0;
-    try {
-        whole = std::thread([&] { whole_good = whole_digest(job->source, job->total_size, r->set.source_digest); });
-    } catch (const std::system_error &) {
-        // Then the first pass takes the whole digest itself, at its end.
-    }
     int good = 1;
     try {
         for (uint32_t first = 0; good && first < job->recovery_count; first += OPEN_FILES) {
             uint32_t count = std::min(OPEN_FILES, job->recovery_count - first);
-            good = write_pass(r, first, count, first == 0, &whole, &whole_good);
+            good = write_pass(r, first, count, first == 0);
         }
     } catch (const std::bad_alloc &) {
         errno = ENOMEM;
         good = 0;
     }
-    if (whole.joinable())
-        whole.join();
     return good;
 }
 
 } // namespace
+
+struct source_digest {
+    struct byte_source source;
+    uint64_t limit;              // the size it had when begun and one byte more, to see it grow
+    uint64_t read;
+    int failed;                  // the errno of a failed read
+    int good;
+    std::atomic<int> stop;
+    std::vector<uint8_t> block;
+    uint8_t value[SHA256_LENGTH];
+    std::thread worker;          // none when no thread could be had: then taken when it is ended
+};
+
+namespace {
+
+void take_digest(struct source_digest *d)
+{
+    struct sha256 sum;
+    if (!sha256_begin(&sum)) {
+        d->failed = ENOMEM;
+        return;
+    }
+    while (!d->stop.load() && d->read < d->limit) {
+        uint32_t want = (uint32_t)std::min<uint64_t>(d->block.size(), d->limit - d->read);
+        int broke = 0;
+        uint32_t got = source_read_full(&d->source, d->block.data(), d->read, want, &broke);
+        if (broke) {
+            d->failed = errno;
+            break;
+        }
+        if (!sha256_add(&sum, d->block.data(), got)) {
+            d->failed = ENOMEM;
+            break;
+        }
+        d->read += got;
+        if (got < want)
+            break;
+    }
+    d->good = sha256_end_bytes(&sum, d->value) && !d->failed && !d->stop.load();
+}
+
+void free_digest(struct source_digest *d)
+{
+    if (d->worker.joinable())
+        d->worker.join();
+    source_close(&d->source);
+    delete d;
+}
+
+} // namespace
+
+struct source_digest *start_source_digest(const char *name)
+{
+    struct source_digest *d = new (std::nothrow) source_digest();
+    if (!d)
+        return nullptr;
+    struct stat status;
+    if (!source_open(&d->source, name)) {
+        delete d;
+        return nullptr;
+    }
+    if (fstat(d->source.fd, &status) != 0) {
+        free_digest(d);
+        return nullptr;
+    }
+    d->limit = (uint64_t)status.st_size + 1;
+    try {
+        d->block.resize(WHOLE_BLOCK);
+        d->worker = std::thread(take_digest, d);
+    } catch (const std::bad_alloc &) {
+        free_digest(d);
+        return nullptr;
+    } catch (const std::system_error &) {
+        // No thread: the digest is taken when it is asked for.
+    }
+    return d;
+}
+
+int end_source_digest(struct source_digest *d, uint64_t total, uint8_t *out)
+{
+    if (d->worker.joinable())
+        d->worker.join();
+    else
+        take_digest(d);
+    int good = d->good && d->read == total;
+    if (good)
+        std::memcpy(out, d->value, SHA256_LENGTH);
+    errno = d->failed ? d->failed : EIO;
+    free_digest(d);
+    return good;
+}
+
+void drop_source_digest(struct source_digest *d)
+{
+    if (!d)
+        return;
+    d->stop.store(1);
+    free_digest(d);
+}
 
 int write_at(int fd, const uint8_t *bytes, size_t count, uint64_t offset)
 {
@@ -287,6 +363,7 @@ int write_recovery_files(const struct recovery_job *job)
     struct run r;
     r.job = job;
     r.reported = 0;
+    r.digest = job->digest ? job->digest : start_source_digest(job->source);
     r.set = {};
     r.set.total_size = job->total_size;
     r.set.data_size = job->data_size;
@@ -300,8 +377,9 @@ int write_recovery_files(const struct recovery_job *job)
     size_t whole = ((size_t)r.set.parity_length + EC_BLOCK - 1) / EC_BLOCK * EC_BLOCK;
     r.stripe = (uint32_t)std::clamp<size_t>(stripe, EC_BLOCK, whole);
 
-    if (!source_open(&r.source, job->source)) {
+    if (!r.digest || !source_open(&r.source, job->source)) {
         job->report("Input error: %s\n", std::strerror(errno));
+        drop_source_digest(r.digest);
         return 0;
     }
     int good = 0;
@@ -320,13 +398,15 @@ int write_recovery_files(const struct recovery_job *job)
     if (good) {
         errno = 0;
         good = write_all_passes(&r);
-        if (!good && !r.reported)
-            job->report("Recovery files: %s\n", std::strerror(errno ? errno : EIO));
-        else if (!unchanged(&r)) {
+        int reason = errno;
+        if (!r.reported && !unchanged(&r)) {
             job->report("The input changed while the recovery files were made\n");
             good = 0;
+        } else if (!good && !r.reported) {
+            job->report("Recovery files: %s\n", std::strerror(reason ? reason : EIO));
         }
     }
+    drop_source_digest(r.digest);
     for (struct sha256 &sum : r.piece_sums)
         sha256_drop(&sum);
     close_files(&r);

@@ -21,6 +21,8 @@ namespace {
 // Before a usable recovery file says how many there are, the names probed.
 constexpr uint32_t PROBE = 99;
 constexpr uint32_t CHECK_BLOCK = 1 << 20;
+// The blocks of all workers together, so that memory does not grow with the cores.
+constexpr uint32_t CHECK_ROOM = 32u << 20;
 
 int same_bytes(const uint8_t *a, const uint8_t *b, uint32_t count)
 {
@@ -162,7 +164,8 @@ void recovery_found_free(struct recovery_found *found)
 void check_pieces(const struct recovery_file *set, const char *base, const std::vector<uint32_t> &units,
                   std::vector<uint8_t> &states)
 {
-    uint32_t workers = std::min<uint32_t>(worker_count(), std::max<size_t>(units.size(), 1));
+    uint32_t workers =
+        std::min<uint32_t>({worker_count(), CHECK_ROOM / CHECK_BLOCK, (uint32_t)std::max<size_t>(units.size(), 1)});
     std::vector<std::vector<uint8_t>> blocks;
     try {
         blocks.assign(workers, std::vector<uint8_t>(CHECK_BLOCK));

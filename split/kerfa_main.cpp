@@ -141,6 +141,9 @@ int main(int argc, char **argv)
     split_ui = &console_ui;
     if (!recovery_possible())
         return 20;
+    start_split_recovery();
     // A split that stopped inside the piece loop left an incomplete set.
-    return doit() && write_split_recovery() ? 0 : 20;
+    int good = doit() && write_split_recovery();
+    drop_split_recovery();
+    return good ? 0 : 20;
 }

@@ -15,6 +15,12 @@
 
 uint32_t recovery_count = 0;
 
+namespace {
+
+struct source_digest *early_digest = nullptr;
+
+} // namespace
+
 int read_recovery_count(const char *text, uint32_t *count)
 {
     if (!*text || std::strspn(text, "0123456789") != std::strlen(text) || std::strlen(text) > 5)
@@ -46,6 +52,18 @@ int recovery_possible(void)
     return 1;
 }
 
+void start_split_recovery(void)
+{
+    if (recovery_count > 0 && !from_pipe)
+        early_digest = start_source_digest(filename);
+}
+
+void drop_split_recovery(void)
+{
+    drop_source_digest(early_digest);
+    early_digest = nullptr;
+}
+
 int write_split_recovery(void)
 {
     if (recovery_count == 0 || fh.count == 0)
@@ -70,6 +88,8 @@ int write_split_recovery(void)
     job.time_stamp = (uint32_t)split_st.st_mtime;
     job.bits = getbits(filename);
     job.recovery_count = recovery_count;
+    job.digest = early_digest;
+    early_digest = nullptr;
     job.report = split_ui->report;
     return write_recovery_files(&job);
 }

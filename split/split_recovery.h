@@ -19,7 +19,16 @@ int read_recovery_count(const char *text, uint32_t *count);
 // of more pieces than they cover).
 int recovery_possible(void);
 
+// With recovery files asked for, begins the input's SHA-256 on a thread of
+// its own as the split begins, so that the recovery files need not wait for
+// it after the pieces.
+void start_split_recovery(void);
+
 // After a complete split: writes recovery_count recovery files of the set
 // (none when recovery_count is 0 or the set is empty); 1 on success, 0 after
 // a failure, reported, with no recovery file left behind.
 int write_split_recovery(void);
+
+// Stops what start_split_recovery began when write_split_recovery did not
+// take it (a split that failed or was cancelled); nothing otherwise.
+void drop_split_recovery(void);

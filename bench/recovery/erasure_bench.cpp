@@ -44,7 +44,10 @@ void bench_encode(benchmark::State &state)
 {
     uint32_t k = (uint32_t)state.range(0), n = (uint32_t)state.range(1), length = stretch(k);
     set s = make_set(k, n, length);
-    ec_product *encoder = ec_encoder(k, 0, n);
+    std::vector<uint32_t> rows(n);
+    for (uint32_t r = 0; r < n; r++)
+        rows[r] = r;
+    ec_product *encoder = ec_encoder(k, rows.data(), n);
     for (auto _ : state)
         benchmark::DoNotOptimize(ec_run(encoder, length, s.in.data(), s.out.data()));
     ec_free(encoder);

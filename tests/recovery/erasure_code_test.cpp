@@ -75,7 +75,10 @@ std::vector<uint8_t *> writing(streams &s)
 
 streams encode(const streams &data, uint32_t first, uint32_t count, uint32_t length)
 {
-    ec_product *encoder = ec_encoder((uint32_t)data.size(), first, count);
+    std::vector<uint32_t> rows(count);
+    for (uint32_t i = 0; i < count; i++)
+        rows[i] = first + i;
+    ec_product *encoder = ec_encoder((uint32_t)data.size(), rows.data(), count);
     EXPECT_NE(nullptr, encoder);
     streams parity(count, std::vector<uint8_t>(length));
     if (encoder) {
@@ -190,7 +193,8 @@ TEST(ErasureCode, StretchesAndRowRangesGiveTheSameRecoveryStreams)
     streams data = noise(k, length, 4);
     streams whole = encode(data, 0, n, length);
     // Rows 1 and 2 alone, stretch by stretch (two blocks, then the rest).
-    ec_product *encoder = ec_encoder(k, 1, 2);
+    const uint32_t middle[2] = {1, 2};
+    ec_product *encoder = ec_encoder(k, middle, 2);
     ASSERT_NE(nullptr, encoder);
     streams part(2, std::vector<uint8_t>(length));
     for (uint32_t at = 0; at < length; at += 2 * EC_BLOCK) {
@@ -206,33 +210,48 @@ TEST(ErasureCode, StretchesAndRowRangesGiveTheSameRecoveryStreams)
     EXPECT_EQ(whole[2], part[1]);
 }
 
-TEST(ErasureCode, OneRecoveryStreamOfOneDataStreamIsAScaledCopy)
+// The recovery streams symbol by symbol, as the format gives them: blocks of
+// two byte planes, the last one shorter, each symbol the Cauchy sum of the
+// data symbols at its place. Stored recovery files depend on these bytes.
+TEST(ErasureCode, RecoveryStreamsAreTheCauchySumsOfTheDataSymbols)
 {
-    streams data = noise(1, 100, 5);
-    streams parity = encode(data, 0, 1, 100);
-    uint16_t c = ec_coefficient(0, 0);
-    for (uint32_t j = 0; j < 50; j++) {
-        uint16_t symbol = (uint16_t)(data[0][j] << 8 | data[0][50 + j]);
-        uint16_t expected = gf16_mul(c, symbol);
-        EXPECT_EQ(expected >> 8, parity[0][j]);
-        EXPECT_EQ(expected & 0xFF, parity[0][50 + j]);
+    struct shape {
+        uint32_t k, n, length;
+    } shapes[] = {{1, 1, 100}, {7, 3, 2 * EC_BLOCK + 300}, {40, 5, EC_BLOCK + 130}};
+    for (const shape &s : shapes) {
+        SCOPED_TRACE(s.k);
+        streams data = noise(s.k, s.length, s.k);
+        streams parity = encode(data, 0, s.n, s.length);
+        for (uint32_t at = 0; at < s.length; at += EC_BLOCK) {
+            uint32_t half = std::min(EC_BLOCK, s.length - at) / 2;
+            for (uint32_t r = 0; r < s.n; r++) {
+                for (uint32_t i = 0; i < half; i++) {
+                    uint16_t sum = 0;
+                    for (uint32_t c = 0; c < s.k; c++)
+                        sum = gf16_add(sum, gf16_mul(ec_coefficient(r, c),
+                                                     (uint16_t)(data[c][at + i] << 8 | data[c][at + half + i])));
+                    ASSERT_EQ(sum >> 8, parity[r][at + i]) << r << " " << at + i;
+                    ASSERT_EQ(sum & 0xFF, parity[r][at + half + i]) << r << " " << at + i;
+                }
+            }
+        }
     }
 }
 
 TEST(ErasureCode, CountsOutsideTheLimitsAreRefused)
 {
     uint32_t lost[2] = {3, 1}, rows[2] = {0, 0}, good_lost[2] = {1, 3}, good_rows[2] = {0, 1};
-    EXPECT_EQ(nullptr, ec_encoder(0, 0, 1));
-    EXPECT_EQ(nullptr, ec_encoder(EC_MAX_DATA + 1, 0, 1));
-    EXPECT_EQ(nullptr, ec_encoder(10, 0, 0));
-    EXPECT_EQ(nullptr, ec_encoder(10, EC_MAX_RECOVERY - 1, 2));
+    uint32_t beyond[2] = {EC_MAX_RECOVERY - 1, EC_MAX_RECOVERY}, twice[2] = {3, 3};
+    EXPECT_EQ(nullptr, ec_encoder(0, good_rows, 1));
+    EXPECT_EQ(nullptr, ec_encoder(EC_MAX_DATA + 1, good_rows, 1));
+    EXPECT_EQ(nullptr, ec_encoder(10, good_rows, 0));
+    EXPECT_EQ(nullptr, ec_encoder(10, beyond, 2));
+    EXPECT_EQ(nullptr, ec_encoder(10, twice, 2));
     EXPECT_EQ(nullptr, ec_rebuilder(10, lost, 2, good_rows));   // not increasing
     EXPECT_EQ(nullptr, ec_rebuilder(10, good_lost, 2, rows));   // a row twice
     EXPECT_EQ(nullptr, ec_rebuilder(3, good_lost, 2, good_rows)); // a column beyond the data
     ec_product *fine = ec_rebuilder(10, good_lost, 2, good_rows);
-    ASSERT_NE(nullptr, fine);
-    EXPECT_EQ(10u, ec_inputs(fine));
-    EXPECT_EQ(2u, ec_outputs(fine));
+    EXPECT_NE(nullptr, fine);
     ec_free(fine);
 }
 

@@ -5,7 +5,9 @@ recovery files) of small sets is joined back byte for byte, into a file and
 into a pipe, with one "rebuilt" line per rebuilt unit; N + 1 losses fail
 with status 20 and leave nothing under the output's name; --test says 0, 5
 or 20 with the stored SHA-256; --repair makes the set byte for byte what
-kerfa wrote; random losses in a 1,000-piece set."""
+kerfa wrote; random losses in a 1,000-piece set (KERFA_TEST_SEED repeats a
+run: the seed is in every failure's message); the data pieces alone join
+through a reader that knows no recovery files."""
 
 import hashlib
 import itertools
@@ -35,6 +37,28 @@ def damage(path, how):
             data[len(data) // 2] ^= 0x5A
             f.seek(0)
             f.write(data)
+
+
+def plain_join(folder, base):
+    """What a joiner that knows no recovery files does: opens base.001, ...
+    up to the count the pieces give and joins their data, each piece's sum
+    checked; it never opens any other name."""
+    joined, unit, count = bytearray(), 0, 1
+    while unit < count:
+        with open(os.path.join(folder, f"{base}.{unit + 1:03d}"), "rb") as f:
+            piece = f.read()
+        number = lambda at: int.from_bytes(piece[at:at + 4], "big")
+        assert piece[0:4] == b"FORM" and piece[8:12] == b"KRFA" and piece[12:16] == b"INFO", unit
+        count, name = number(24), number(52)
+        body = 56 + name + (name & 1)
+        length = number(body + 4)
+        data = piece[body + 8:body + 8 + length]
+        tail = body + 8 + length + (length & 1)
+        assert piece[body:body + 4] == b"BODY" and piece[tail:tail + 4] == b"CHKS", unit
+        assert number(tail + 8) == sum(data) & 0xFFFFFFFF and len(piece) == tail + 12, unit
+        joined += data
+        unit += 1
+    return bytes(joined)
 
 
 class Set(unittest.TestCase):
@@ -192,12 +216,63 @@ class Set(unittest.TestCase):
         with open(self.path("out"), "rb") as f:
             self.assertEqual(f.read(), bytes(reversed(stale)))
 
+    def test_an_input_that_changes_before_the_recovery_files_fails_the_split(self):
+        # The source's digest is taken beside the split; parity of other data
+        # than it digested must not be left behind. /P stops the run before
+        # the recovery files, where the input is rewritten.
+        with open(self.path("src.bin"), "wb") as f:
+            f.write(random.Random(2).randbytes(5000))
+        kerfa = subprocess.Popen([KERFA, "--recovery", "2", "src.bin", "p", "2000", "/P"], cwd=self.dir,
+                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        said = b""
+        while b"'p.r01'" not in said:
+            line = kerfa.stdout.readline()
+            self.assertTrue(line, said)
+            said += line
+            if line.startswith(b"Press"):
+                kerfa.stdin.write(b"\n")
+                kerfa.stdin.flush()
+        with open(self.path("src.bin"), "r+b") as f:
+            f.write(b"changed")
+        os.utime(self.path("src.bin"), ns=(0, 10**18))
+        rest, _ = kerfa.communicate(b"\n")
+        self.assertEqual(kerfa.returncode, 20, said + rest)
+        self.assertIn(b"The input changed while the recovery files were made", rest)
+        self.assertEqual(sorted(f for f in os.listdir(self.dir) if f.startswith("p.r")), [])
+
+    def test_test_and_list_on_whole_damaged_and_lost_sets(self):
+        # The listing reads no data: a flipped byte is the test's to find.
+        self.split(5 * 1500 + 3, 1600, 2)
+        cases = (("whole", {}, 0, 0, "Missing pieces: none"),
+                 ("one flipped", {"p.003": "flipped"}, 5, 0, "Missing pieces: none"),
+                 ("two lost", {"p.002": "lost", "p.004": "lost"}, 5, 20, "Missing pieces: 2, 4"),
+                 ("three lost", {"p.001": "lost", "p.003": "lost", "p.r01": "lost"}, 20, 20, "Missing pieces: 1, 3"))
+        for label, victims, tested, listed, missing in cases:
+            with self.subTest(label):
+                self.restore()
+                for name, how in victims.items():
+                    damage(self.path(name), how)
+                test = self.mendra("--test", "p")
+                self.assertEqual(test.returncode, tested, test.stdout)
+                listing = self.mendra("--list", "p")
+                self.assertEqual(listing.returncode, listed, listing.stdout)
+                text = listing.stdout.decode()
+                self.assertIn(missing, text)
+                usable = 1 if "p.r01" in victims else 2
+                self.assertIn(f"Recovery files: {usable} of 2 usable; any {usable} lost piece", text)
+
+    def test_data_pieces_alone_join_without_the_recovery_files(self):
+        self.split(999 * 316 + 101, 400, 3)
+        self.assertEqual(len(self.pieces), 1000)
+        self.assertEqual(plain_join(self.dir, "p"), self.source)
+
     def test_random_losses_in_a_thousand_pieces(self):
+        seed = int(os.environ.get("KERFA_TEST_SEED", random.randrange(1 << 32)))
         self.split(999 * 316 + 101, 400, 50)
-        rng = random.Random(5)
+        rng = random.Random(seed)
         for round in range(3):
             victims = rng.sample(self.files, rng.randint(1, 50))
-            with self.subTest(round=round, lost=len(victims)):
+            with self.subTest(seed=seed, round=round, lost=len(victims)):
                 self.check_pattern(victims, [rng.choice(("lost", "cut", "flipped")) for _ in victims])
                 self.restore()
 

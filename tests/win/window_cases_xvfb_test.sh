@@ -77,6 +77,18 @@ to_window() {
   fi
   wait_until "the focus in window $1" has_focus "$1"
 }
+# Alt+Tab until the window has the focus. A manager slowed by a loaded
+# machine can take the Tab after Alt has already gone up and keep cycling,
+# so a gesture that brought no focus change is made again, each time waiting
+# twice as long for it to take effect.
+alt_tab_to() { # window description
+  local tenths
+  for tenths in 20 40 80 160 320 640; do
+    xdotool key alt+Tab
+    for _ in $(seq "$tenths"); do has_focus "$1" && return 0; sleep 0.1; done
+  done
+  fail "waited in vain for Alt+Tab to $2"
+}
 box_of() { visible "$1 File Message" | head -n 1; }
 box_open() { [ -n "$(box_of "$1")" ]; }
 box_closed() { ! box_open "$1"; }
@@ -206,10 +218,8 @@ alt_tab)
   start "$wmendra" wm 'Mendra File'
   to_window "$wk"
   # The manager takes Alt+Tab; the program saw Alt go down, never up.
-  xdotool key alt+Tab
-  wait_until "Alt+Tab to wmendra" has_focus "$wm"
-  xdotool key alt+Tab
-  wait_until "Alt+Tab back to wkerfa" has_focus "$wk"
+  alt_tab_to "$wm" wmendra
+  alt_tab_to "$wk" wkerfa
   xdotool type fx
   snap root "$artefacts/${name}_typed.png"
   kill -0 "$wk_pid" 2>/dev/null || fail "f and x opened File and chose Exit"

@@ -104,8 +104,10 @@ int doit(const char *input_path, const char *output_base, int32_t chunk_size)
     split_ui = &window_ui;
     if (!recovery_possible())
         return 0;
+    start_split_recovery();
     // A cancelled split leaves an incomplete set: no recovery files for it.
     int result = doit() && (cancelled || write_split_recovery());
+    drop_split_recovery();
     // A set that is not whole is never left without a word.
     if ((result || display_gone) && pieces_closed < fh.count && fh.count > 0)
         show_message("The split was stopped after %lu of %lu pieces%s.\nThe set is incomplete.\n",
