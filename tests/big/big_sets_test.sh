@@ -14,7 +14,8 @@ set -euo pipefail
 kerfa=$1 mendra=$2 wkerfa_driver=$3 wmendra_driver=$4
 
 # The largest set, 6 GiB, goes to memory (/dev/shm) when that has room for
-# it twice over, so the run waits on no disk; TMPDIR, when set, decides.
+# it and 10 GiB to spare, so the run waits on no disk and leaves the other
+# tests' files their page cache; TMPDIR, when set, decides.
 room() { # folder: the KiB free there and in memory, the smaller
   local free available
   free=$(df -Pk "$1" 2>/dev/null | awk 'NR == 2 { print $4 }')
@@ -22,7 +23,7 @@ room() { # folder: the KiB free there and in memory, the smaller
   echo $((${free:-0} < ${available:-0} ? ${free:-0} : ${available:-0}))
 }
 place=${TMPDIR:-/tmp}
-if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] && [ "$(room /dev/shm)" -gt $((12 << 20)) ]; then
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] && [ "$(room /dev/shm)" -gt $((16 << 20)) ]; then
   place=/dev/shm
 fi
 dir=$(mktemp -d "$place/kerfa-big.XXXXXX")
