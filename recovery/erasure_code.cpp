@@ -3,7 +3,10 @@
 // 1 / (row element + column element): every square part of such a matrix is
 // invertible, so any lost data streams are solved from as many recovery
 // streams. The inverse of a Cauchy matrix has a closed form, found in
-// O(n^2), so no elimination is needed however many streams are lost.
+// O(n^2), so no elimination is needed however many streams are lost. A
+// rebuild takes the kept streams' share out of each recovery stream in the
+// stream's own place and solves the lost streams from what is left, so it
+// needs no room beyond the streams.
 //
 // A product of GF(2^16) coefficients over plane pairs is one product of
 // GF(2^8) coefficients over twice the planes, which ISA-L computes with the
