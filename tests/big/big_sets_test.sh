@@ -13,7 +13,19 @@
 set -euo pipefail
 kerfa=$1 mendra=$2 wkerfa_driver=$3 wmendra_driver=$4
 
-dir=$(mktemp -d "${TMPDIR:-/tmp}/kerfa-big.XXXXXX")
+# The largest set, 6 GiB, goes to memory (/dev/shm) when that has room for
+# it twice over, so the run waits on no disk; TMPDIR, when set, decides.
+room() { # folder: the KiB free there and in memory, the smaller
+  local free available
+  free=$(df -Pk "$1" 2>/dev/null | awk 'NR == 2 { print $4 }')
+  available=$(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo)
+  echo $((${free:-0} < ${available:-0} ? ${free:-0} : ${available:-0}))
+}
+place=${TMPDIR:-/tmp}
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] && [ "$(room /dev/shm)" -gt $((12 << 20)) ]; then
+  place=/dev/shm
+fi
+dir=$(mktemp -d "$place/kerfa-big.XXXXXX")
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
 unset KERFA_DRIVES
@@ -39,7 +51,7 @@ make_input() {
 # the piece.
 seven_field_reader() {
   python3 - "$1" "$2" "$3" <<'PY'
-import struct, sys
+import os, struct, sys
 path, count, unit = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 f = open(path, 'rb')
 head = f.read(12)
@@ -64,21 +76,35 @@ assert info is not None and body is not None and chks is not None, 'a chunk is m
 assert info[1] == count and info[3] == unit, 'count %d, unit %d' % (info[1], info[3])
 assert info[0] == 0 and info[2] == 0, 'the 32-bit sizes hold %d and %d' % (info[0], info[2])
 assert sum(body) % (1 << 32) == chks, 'checksum'
-assert f.tell() == len(open(path, 'rb').read()), 'the walk did not end at the end of the piece'
+assert f.tell() == os.path.getsize(path), 'the walk did not end at the end of the piece'
 data = open('BIG.IMG', 'rb')
 data.seek(-len(body), 2)
 assert data.read() == body, 'the data is not the end of the input'
 PY
 }
 
+# cksum of its standard input, a pipe grown to the largest the system
+# allows: a joiner then writes a few blocks for each wake of its reader, where
+# a pipe of 64 KiB costs a switch for every half block and moves gigabytes
+# at a third of the speed.
+digest() {
+  python3 -c 'import fcntl, os
+size = int(open("/proc/sys/fs/pipe-max-size").read())
+try:
+    fcntl.fcntl(0, fcntl.F_SETPIPE_SZ, size)
+except OSError:
+    pass
+os.execvp("cksum", ["cksum"])'
+}
+
 # Joins set P with both joiners and compares what they deliver with $1.
 join_both() {
   local want=$1 got
-  got=$("$mendra" P /dev/stdout | cksum) || fail "mendra: status $?"
+  got=$("$mendra" P /dev/stdout | digest) || fail "mendra: status $?"
   [ "$got" = "$want" ] || fail "mendra delivered $got, not $want"
   rm -f OUT
   mkfifo OUT
-  cksum <OUT >out.sum &
+  digest <OUT >out.sum &
   local reader=$!
   "$wmendra_driver" "$dir" P.001 OUT >/dev/null || fail "wmendra showed a message"
   wait "$reader"

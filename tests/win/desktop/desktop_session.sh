@@ -27,11 +27,11 @@ start_desktop() {
 }
 
 # The visible window of a title, of one process when its id is given,
-# waited for; empty when none came.
+# waited for as long as wait_until waits; empty when none came.
 window_of() {
   local id="" of=()
   [ -n "${2:-}" ] && of=(--pid "$2")
-  for _ in $(seq 300); do
+  for _ in $(seq 1200); do
     id="$(xdotool search --onlyvisible "${of[@]}" --name "^$1\$" 2>/dev/null | head -n 1 || true)"
     [ -n "$id" ] && break
     sleep 0.1
