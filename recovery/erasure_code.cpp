@@ -3,7 +3,10 @@
 // 1 / (row element + column element): every square part of such a matrix is
 // invertible, so any lost data streams are solved from as many recovery
 // streams. The inverse of a Cauchy matrix has a closed form, found in
-// O(n^2), so no elimination is needed however many streams are lost.
+// O(n^2), so no elimination is needed however many streams are lost. A
+// rebuild takes the kept streams' share out of each recovery stream in the
+// stream's own place and solves the lost streams from what is left, so it
+// needs no room beyond the streams.
 //
 // A product of GF(2^16) coefficients over plane pairs is one product of
 // GF(2^8) coefficients over twice the planes, which ISA-L computes with the
@@ -52,6 +55,7 @@ struct part {
     uint32_t columns = 0;
     std::function<uint16_t(uint32_t row, uint32_t column)> entry;
     uint32_t group_rows = 0;
+    int adds = 0;               // its outputs hold sums that it adds to
     std::vector<uint8_t> cache; // every group's tables, or empty
 };
 
@@ -97,6 +101,8 @@ size_t bytes_of_group(const part &m)
 
 void prepare(part &m)
 {
+    if (m.rows == 0 || m.columns == 0)
+        return;
     m.group_rows = (uint32_t)std::clamp<size_t>(GROUP_TABLES / (TABLE_BYTES * m.columns), 1, m.rows);
     size_t want = TABLE_BYTES * m.rows * m.columns, now = kept_tables.load();
     do {
@@ -122,9 +128,10 @@ struct room {
 // out = m x in over length bytes, the blocks shared out among the workers.
 void run_part(const part &m, uint32_t length, const uint8_t *const *in, uint8_t *const *out)
 {
-    uint32_t blocks = (length + EC_BLOCK - 1) / EC_BLOCK, groups = group_count(m);
-    if (blocks == 0 || m.rows == 0)
+    uint32_t blocks = (length + EC_BLOCK - 1) / EC_BLOCK;
+    if (blocks == 0 || m.rows == 0 || m.columns == 0)
         return;
+    uint32_t groups = group_count(m);
     uint32_t workers = worker_count();
     uint32_t chunks = std::min(blocks, std::max(1u, (2 * workers + groups - 1) / groups));
     uint32_t items = groups * chunks, per_chunk = (blocks + chunks - 1) / chunks;
@@ -167,7 +174,7 @@ void run_part(const part &m, uint32_t length, const uint8_t *const *in, uint8_t 
                 own.targets[2 * r] = out[first + r] + at;
                 own.targets[2 * r + 1] = own.targets[2 * r] + half;
             }
-            for (uint32_t t = 0; t < 2 * rows; t++)
+            for (uint32_t t = 0; !m.adds && t < 2 * rows; t++)
                 std::memset(own.targets[t], 0, half);
             for (uint32_t c = 0; c < 2 * m.columns; c++)
                 ec_encode_data_update((int)half, (int)(2 * m.columns), (int)(2 * rows), (int)c,
@@ -187,6 +194,14 @@ struct ec_product {
     part first;
     part second; // a rebuild's solving step, after first gathered; rows 0 otherwise
 };
+
+uint32_t ec_stripe(size_t streams, uint32_t length)
+{
+    size_t each = EC_STRIPE_ROOM / std::max<size_t>(streams, 1);
+    if (each >= length)
+        return length;
+    return (uint32_t)(each / EC_BLOCK * EC_BLOCK);
+}
 
 uint16_t ec_coefficient(uint32_t row, uint32_t column)
 {
@@ -241,16 +256,13 @@ struct ec_product *ec_rebuilder(uint32_t data_count, const uint32_t *lost, uint3
         std::vector<uint32_t> chosen(rows, rows + lost_count);
         uint32_t kept_count = (uint32_t)kept.size();
 
-        // Gathering: recovery stream rows[i] plus the kept streams' share of
-        // it leaves the share of the lost streams alone.
+        // Gathering: the kept streams' share of recovery stream rows[i],
+        // added to it in its place, leaves the share of the lost streams alone.
         part &gather = product->first;
         gather.rows = lost_count;
-        gather.columns = data_count;
-        gather.entry = [kept, chosen, kept_count](uint32_t r, uint32_t c) -> uint16_t {
-            if (c < kept_count)
-                return ec_coefficient(chosen[r], kept[c]);
-            return c - kept_count == r ? 1 : 0;
-        };
+        gather.columns = kept_count;
+        gather.adds = 1;
+        gather.entry = [kept, chosen](uint32_t r, uint32_t c) { return ec_coefficient(chosen[r], kept[c]); };
 
         // Solving: the inverse of the Cauchy matrix of rows x lost. With
         // x_i the row elements and y_j the lost columns' elements, entry
@@ -289,19 +301,26 @@ struct ec_product *ec_rebuilder(uint32_t data_count, const uint32_t *lost, uint3
     }
 }
 
-int ec_run(const struct ec_product *product, uint32_t length, const uint8_t *const *in, uint8_t *const *out)
+int ec_run(const struct ec_product *encoder, uint32_t length, const uint8_t *const *in, uint8_t *const *out)
 {
+    if (encoder->second.rows != 0)
+        return 0;
     try {
-        if (product->second.rows == 0) {
-            run_part(product->first, length, in, out);
-            return 1;
-        }
-        std::vector<uint8_t> gathered((size_t)length * product->second.columns);
-        std::vector<uint8_t *> middle(product->second.columns);
-        for (size_t i = 0; i < middle.size(); i++)
-            middle[i] = gathered.data() + i * length;
-        run_part(product->first, length, in, middle.data());
-        run_part(product->second, length, middle.data(), out);
+        run_part(encoder->first, length, in, out);
+        return 1;
+    } catch (const std::bad_alloc &) {
+        return 0;
+    }
+}
+
+int ec_rebuild(const struct ec_product *rebuilder, uint32_t length, const uint8_t *const *kept,
+               uint8_t *const *recovery, uint8_t *const *out)
+{
+    if (rebuilder->second.rows == 0)
+        return 0;
+    try {
+        run_part(rebuilder->first, length, kept, recovery);
+        run_part(rebuilder->second, length, recovery, out);
         return 1;
     } catch (const std::bad_alloc &) {
         return 0;

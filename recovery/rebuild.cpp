@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr size_t STRIPE_ROOM = size_t(128) << 20;
-
 struct stream_read {
     int fd;             // -1: open name
     const char *name;
@@ -89,12 +87,13 @@ int run_attempt(struct attempt *a)
     uint32_t header = header_length(set->name_length, needs_wide_info(set->set.total_size));
     uint64_t recovery_header = recovery_header_length(set->name_length, count);
 
-    // Streams in memory: every data stream, the recovery streams read, the
-    // ones written anew, and the rebuild's own gathering of one per lost unit.
-    size_t streams = (size_t)count + 2 * lost + rewrite;
-    size_t whole = ((size_t)parity + EC_BLOCK - 1) / EC_BLOCK * EC_BLOCK;
-    uint32_t stripe = (uint32_t)std::clamp<size_t>(STRIPE_ROOM / streams / EC_BLOCK * EC_BLOCK, EC_BLOCK, whole);
-    std::vector<uint8_t> room(((size_t)count + lost + rewrite) * stripe);
+    // Streams in memory: every data stream, the recovery streams read (the
+    // rebuild works in them) and the ones written anew, all of them distinct.
+    size_t streams = (size_t)count + lost + rewrite;
+    uint32_t stripe = ec_stripe(streams, parity);
+    if (stripe == 0)
+        return errno = ENOMEM, 0;
+    std::vector<uint8_t> room(streams * stripe);
     auto data = [&](uint32_t unit) { return &room[(size_t)unit * stripe]; };
     auto recovered = [&](uint32_t i) { return &room[((size_t)count + i) * stripe]; };
     auto renewed = [&](uint32_t i) { return &room[((size_t)count + lost + i) * stripe]; };
@@ -160,7 +159,7 @@ int run_attempt(struct attempt *a)
             good = 0;
             break;
         }
-        if (decoder && !ec_run(decoder, stretch, in.data(), out.data())) {
+        if (decoder && !ec_rebuild(decoder, stretch, in.data(), in.data() + (reads.size() - lost), out.data())) {
             errno = ENOMEM;
             good = 0;
             break;

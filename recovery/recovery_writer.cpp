@@ -33,7 +33,6 @@ static_assert(RECOVERY_MAX_PIECES == EC_MAX_DATA && RECOVERY_MAX_FILES == EC_MAX
 
 namespace {
 
-constexpr size_t STRIPE_ROOM = size_t(128) << 20;
 constexpr uint32_t OPEN_FILES = 256;
 constexpr uint32_t WHOLE_BLOCK = 1 << 20;
 
@@ -373,9 +372,7 @@ int write_recovery_files(const struct recovery_job *job)
     r.set.bits = job->bits;
     r.set.parity_length = parity_length(job->total_size, job->data_size, job->count);
     uint32_t streams = job->count + std::min(OPEN_FILES, job->recovery_count);
-    size_t stripe = STRIPE_ROOM / streams / EC_BLOCK * EC_BLOCK;
-    size_t whole = ((size_t)r.set.parity_length + EC_BLOCK - 1) / EC_BLOCK * EC_BLOCK;
-    r.stripe = (uint32_t)std::clamp<size_t>(stripe, EC_BLOCK, whole);
+    r.stripe = ec_stripe(streams, r.set.parity_length);
 
     if (!r.digest || !source_open(&r.source, job->source)) {
         job->report("Input error: %s\n", std::strerror(errno));
@@ -387,7 +384,7 @@ int write_recovery_files(const struct recovery_job *job)
         r.room.resize((size_t)streams * r.stripe);
         r.digests.resize((size_t)job->count * PIECE_DIGEST_LENGTH);
         r.piece_sums.resize(job->count);
-        good = 1;
+        good = r.stripe != 0;
         for (struct sha256 &sum : r.piece_sums)
             good = good && sha256_begin(&sum);
         if (!good)

@@ -104,15 +104,16 @@ streams encode(const streams &data, uint32_t first, uint32_t count, uint32_t len
     ec_product *rebuilder = ec_rebuilder(k, lost.data(), (uint32_t)lost.size(), rows.data());
     if (!rebuilder)
         return ::testing::AssertionFailure() << "no rebuilder";
-    std::vector<const uint8_t *> in;
+    std::vector<const uint8_t *> kept;
     for (uint32_t c = 0; c < k; c++) {
         if (std::find(lost.begin(), lost.end(), c) == lost.end())
-            in.push_back(data[c].data());
+            kept.push_back(data[c].data());
     }
+    streams recovery; // the rebuild works in them
     for (uint32_t r : rows)
-        in.push_back(parity[r].data());
+        recovery.push_back(parity[r]);
     streams out(lost.size(), std::vector<uint8_t>(length, 0xEE));
-    int ran = ec_run(rebuilder, length, in.data(), writing(out).data());
+    int ran = ec_rebuild(rebuilder, length, kept.data(), writing(recovery).data(), writing(out).data());
     ec_free(rebuilder);
     if (!ran)
         return ::testing::AssertionFailure() << "rebuild did not run";
@@ -251,8 +252,31 @@ TEST(ErasureCode, CountsOutsideTheLimitsAreRefused)
     EXPECT_EQ(nullptr, ec_rebuilder(10, good_lost, 2, rows));   // a row twice
     EXPECT_EQ(nullptr, ec_rebuilder(3, good_lost, 2, good_rows)); // a column beyond the data
     ec_product *fine = ec_rebuilder(10, good_lost, 2, good_rows);
-    EXPECT_NE(nullptr, fine);
+    ASSERT_NE(nullptr, fine);
+    EXPECT_EQ(0, ec_run(fine, 2, nullptr, nullptr)); // a rebuilder is run by ec_rebuild
     ec_free(fine);
+}
+
+// The stripe keeps every stream a run holds within the room, for the largest
+// code too, and takes a stream whole when it fits.
+TEST(ErasureCode, StripesKeepEveryStreamWithinTheRoom)
+{
+    const size_t most = (size_t)EC_MAX_DATA + EC_MAX_RECOVERY;
+    struct sizing {
+        size_t streams;
+        uint32_t length, stripe;
+    } cases[] = {
+        {10, 1000, 1000},                          // whole
+        {1, 300u << 20, EC_STRIPE_ROOM},           // one stream larger than the room
+        {1000, 1u << 20, 65 * EC_BLOCK},           // whole blocks
+        {most, 1u << 20, EC_BLOCK},                // the largest code: one block each
+        {most, 16, 16},                            // short streams whole
+        {most + 1, 1u << 20, 0},                   // not one block each
+    };
+    for (const sizing &c : cases) {
+        EXPECT_EQ(c.stripe, ec_stripe(c.streams, c.length)) << c.streams << " x " << c.length;
+        EXPECT_LE(c.streams * ec_stripe(c.streams, c.length), EC_STRIPE_ROOM);
+    }
 }
 
 } // namespace

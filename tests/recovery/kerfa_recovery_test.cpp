@@ -125,17 +125,20 @@ void read_set(const temp_dir &dir, const bytes &source, uint32_t n, split_set &s
     ec_product *rebuilder = ec_rebuilder(s.count, lost.data(), (uint32_t)lost.size(), rows.data());
     if (!rebuilder)
         return ::testing::AssertionFailure() << "no rebuilder";
-    std::vector<const uint8_t *> in;
+    std::vector<const uint8_t *> kept;
     for (uint32_t unit = 0; unit < s.count; unit++)
         if (std::find(lost.begin(), lost.end(), unit) == lost.end())
-            in.push_back(set.streams[unit].data());
+            kept.push_back(set.streams[unit].data());
+    std::vector<bytes> recovery; // the rebuild works in them
     for (uint32_t r : rows)
-        in.push_back(set.parity[r].data());
+        recovery.push_back(set.parity[r]);
     std::vector<bytes> out(lost.size(), bytes(s.parity_length));
-    std::vector<uint8_t *> targets;
+    std::vector<uint8_t *> sources, targets;
+    for (bytes &b : recovery)
+        sources.push_back(b.data());
     for (bytes &b : out)
         targets.push_back(b.data());
-    int ran = ec_run(rebuilder, s.parity_length, in.data(), targets.data());
+    int ran = ec_rebuild(rebuilder, s.parity_length, kept.data(), sources.data(), targets.data());
     ec_free(rebuilder);
     if (!ran)
         return ::testing::AssertionFailure() << "rebuild did not run";
