@@ -6,9 +6,13 @@ For each piece size it cuts one input of random bytes and times, hot and cold:
 
   split side  kerfa, wkerfa (headless, driven as a user drives it),
               GNU split -b, 7z a -v (store only), cp of the whole file and
-              the read-sum-write floor (bench/read_sum_write.cpp);
-  join side   mendra, wmendra (headless), cat of the pieces, and 7z x of
-              the volumes 7z a -v made of the input;
+              two read-sum-write floors (bench/read_sum_write.cpp): "floor"
+              writes one file, "floor of pieces" writes the pieces, each a
+              new file created exclusively, as a splitter must;
+  join side   mendra, wmendra (headless), cat of the pieces, 7z x of the
+              volumes 7z a -v made of the input, and "floor of joined
+              pieces", which opens kerfa's pieces one by one, sums them and
+              writes one file;
   test side   mendra --test against cat PIECE.* | sha256sum, and
               mendra --list (headers only) on its own.
 
@@ -222,12 +226,16 @@ class Case:
              self.clean_out),
             ("cp", ["cp", src, "copy"], self.out, [src], self.clean_out),
             ("floor", [floor, src, "floor"], self.out, [src], self.clean_out),
+            ("floor of pieces", [floor, "--pieces", str(piece), src, "f"], self.out, [src], self.clean_out),
         ]
         for label, path in programs["mendra"]:
             self.commands.append((label, [path, "PIECE", joined], self.set, self.pieces, self.clean_out))
         for label, path in programs["wmendra"]:
             self.commands.append((label, [path, self.set, "PIECE.001", "JOINED.BIN"], self.set, self.pieces,
                                   self.clean_set))
+        self.commands.append(("floor of joined pieces",
+                              [floor, "--join", joined] + [os.path.basename(p) for p in self.pieces], self.set,
+                              self.pieces, self.clean_out))
         self.commands.append(("cat", ["sh", "-c", f"exec cat PIECE.* > '{joined}'"], self.set, self.pieces,
                               self.clean_out))
         self.commands.append(("7z x", ["7z", "x", "-y", "-bd", "-bso0", "-bsp0", f"-o{self.out}", "v.7z.001"],
@@ -297,8 +305,9 @@ def report(results, cases, temperatures, labels):
     pairs = []
     for suffix in labels:
         pairs += [(f"kerfa{suffix}", "7z"), (f"kerfa{suffix}", "split"), (f"kerfa{suffix}", "cp"),
-                  (f"kerfa{suffix}", "floor"), (f"mendra{suffix}", "cat"), (f"mendra{suffix}", "cp"),
-                  (f"mendra{suffix}", "floor"), (f"mendra{suffix}", "7z x"), (f"wkerfa{suffix}", f"kerfa{suffix}"),
+                  (f"kerfa{suffix}", "floor"), (f"kerfa{suffix}", "floor of pieces"), (f"mendra{suffix}", "cat"),
+                  (f"mendra{suffix}", "cp"), (f"mendra{suffix}", "floor"),
+                  (f"mendra{suffix}", "floor of joined pieces"), (f"mendra{suffix}", "7z x"), (f"wkerfa{suffix}", f"kerfa{suffix}"),
                   (f"wmendra{suffix}", f"mendra{suffix}"), (f"wkerfa accept{suffix}", f"kerfa{suffix}"),
                   (f"wmendra accept{suffix}", f"mendra{suffix}")]
     pairs += INSPECT_PAIRS
