@@ -11,6 +11,14 @@
 #include <string_view>
 #include <vector>
 
+// A byte with its ASCII letter, if it is one, in lower case: names compare
+// without regard to case by this alone, never folding a byte of a UTF-8
+// sequence, whatever the process's locale.
+inline int ascii_lower(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+}
+
 class NameBlock {
 public:
     // Room for `names` more names of `bytes` bytes in all, taken at once so

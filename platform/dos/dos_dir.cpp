@@ -4,13 +4,11 @@
 #include "platform/dos/dos_dir.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <string>
 #include <string_view>
-#include <strings.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -39,7 +37,7 @@ bool match_part(std::string_view pattern, std::string_view part)
                 return false;
             continue;
         }
-        if (p != '?' && std::toupper((unsigned char)p) != std::toupper((unsigned char)part[i]))
+        if (p != '?' && ascii_lower((unsigned char)p) != ascii_lower((unsigned char)part[i]))
             return false;
     }
     return i >= part.size();
@@ -71,6 +69,51 @@ const struct dir_listing *kept_listing(const std::string &host, const struct sta
     return nullptr;
 }
 
+// A name's first sixteen bytes, folded to lower case, as two numbers that
+// compare as the bytes do (zeros past its end, as its terminator compares),
+// and where the rest of it, folded, is kept.
+struct folded_head {
+    uint64_t head[2];
+    uint32_t tail;
+    uint32_t index;
+};
+
+// The order of names without regard to ASCII case, equal names in the order
+// read, as strcasecmp sorts them: a folder of a hundred thousand pieces
+// differs in the first sixteen bytes, so most compares are of two numbers.
+std::vector<uint32_t> folded_order(const NameBlock &names, size_t bytes)
+{
+    constexpr size_t head_bytes = sizeof(uint64_t) * 2;
+    std::string tails;
+    tails.reserve(bytes);
+    std::vector<folded_head> keys(names.size());
+    for (uint32_t i = 0; i < keys.size(); i++) {
+        std::string_view name = names[i];
+        folded_head &key = keys[i];
+        key.head[0] = key.head[1] = 0;
+        for (size_t k = 0; k < head_bytes && k < name.size(); k++)
+            key.head[k / 8] |= (uint64_t)ascii_lower((unsigned char)name[k]) << (56 - 8 * (k % 8));
+        key.tail = (uint32_t)tails.size();
+        key.index = i;
+        for (size_t k = head_bytes; k < name.size(); k++)
+            tails += (char)ascii_lower((unsigned char)name[k]);
+        tails += '\0';
+    }
+    const char *text = tails.c_str();
+    std::sort(keys.begin(), keys.end(), [text](const folded_head &a, const folded_head &b) {
+        if (a.head[0] != b.head[0])
+            return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1])
+            return a.head[1] < b.head[1];
+        int c = std::strcmp(text + a.tail, text + b.tail);
+        return c != 0 ? c < 0 : a.index < b.index;
+    });
+    std::vector<uint32_t> order(keys.size());
+    for (size_t i = 0; i < keys.size(); i++)
+        order[i] = keys[i].index;
+    return order;
+}
+
 const struct dir_listing *current_listing(const std::string &host)
 {
     struct stat st;
@@ -100,16 +143,10 @@ const struct dir_listing *current_listing(const std::string &host)
     closedir(d);
     // Sorted once here, the entries of every listing come out in the list
     // box's order, which then only has to see that they are.
-    std::vector<uint32_t> order(read.size());
-    for (uint32_t i = 0; i < order.size(); i++)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&read](uint32_t a, uint32_t b) {
-        int c = strcasecmp(read.c_str(a), read.c_str(b));
-        return c != 0 ? c < 0 : a < b;
-    });
     size_t bytes = 0;
     for (size_t i = 0; i < read.size(); i++)
         bytes += read[i].size() + 1;
+    std::vector<uint32_t> order = folded_order(read, bytes);
     slot->names.reserve(read.size(), bytes);
     slot->types.reserve(read.size());
     for (uint32_t i : order) {

@@ -359,6 +359,33 @@ TEST_F(DosTest, ListingsForListBoxes)
     EXPECT_EQ(dos_dir_list("C:\\NOWHERE\\*.*", 0x0027, none), -1);
 }
 
+// A listing comes out in the list box's order, case folded as strcasecmp
+// does, whatever the names share: their first 8 or 16 bytes, a length
+// either side of those, a case, bytes of UTF-8.
+TEST_F(DosTest, ListingsComeOutInCaseFoldedOrder)
+{
+    fs::create_directory(root / "order");
+    std::vector<std::string> names = {
+        "a",          "A.b",        "piece.001",       "PIECE.0010",       "piece.002",         "Piece.1000",
+        "abcdefgh",   "ABCDEFGH1",  "abcdefg",         "abcdefghijklmnop", "ABCDEFGHIJKLMNOP",  "abcdefghijklmnopq",
+        "abcdefghijklmnoQ", "abcdefghijklmnopA", "abcdefghijklmnop[", "abcdefghijklmnop_", "z\xc3\xa9t\xc3\xa9",
+        "Z\xc3\x89T\xc3\x89", "zeta",       "[x",         "_x",               "abcdefghijklmnop.long.tail.Z",
+        "ABCDEFGHIJKLMNOP.long.tail.a",
+    };
+    for (const std::string &name : names)
+        std::ofstream(root / "order" / name);
+    NameBlock block;
+    ASSERT_EQ(dos_dir_list("C:\\ORDER\\*.*", 0x0027, block), (int)names.size());
+    std::vector<std::string> listed;
+    for (size_t i = 0; i < block.size(); i++)
+        listed.emplace_back(block[i]);
+    for (size_t i = 1; i < listed.size(); i++)
+        EXPECT_LE(strcasecmp(listed[i - 1].c_str(), listed[i].c_str()), 0) << listed[i - 1] << " " << listed[i];
+    std::sort(names.begin(), names.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, names);
+}
+
 // The packed store keeps every name whole and in place through insertions
 // in the middle and through the repacking that erasures bring.
 TEST(NameBlock, InsertEraseAndRepack)

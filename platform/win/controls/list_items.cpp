@@ -5,19 +5,13 @@
 
 namespace {
 
-int fold(unsigned char c)
-{
-    // To lower case, as strcasecmp does: '[' of a directory sorts before
-    // the letters.
-    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
-}
-
 // strncasecmp on ASCII letters only, over at most n bytes.
 int compare(std::string_view a, std::string_view b, size_t n = std::string_view::npos)
 {
     for (size_t i = 0; i < n; i++) {
-        int x = i < a.size() ? fold((unsigned char)a[i]) : -1;
-        int y = i < b.size() ? fold((unsigned char)b[i]) : -1;
+        // To lower case, as strcasecmp does: '[' of a directory sorts before the letters.
+        int x = i < a.size() ? ascii_lower((unsigned char)a[i]) : -1;
+        int y = i < b.size() ? ascii_lower((unsigned char)b[i]) : -1;
         if (x != y || x < 0)
             return x - y;
     }
@@ -31,7 +25,8 @@ int ListItems::add(std::string_view s)
     size_t at = items.size();
     if (sorted) {
         // The first entry that sorts after s: equal entries keep the order they came in.
-        size_t low = 0;
+        // A listing comes in order, so each entry is first tried at the end.
+        size_t low = at > 0 && compare(s, items[at - 1]) >= 0 ? at : 0;
         while (low < at) {
             size_t middle = low + (at - low) / 2;
             if (compare(s, items[middle]) < 0)
