@@ -174,19 +174,31 @@ void split_name(std::string_view name, std::string_view *base, std::string_view 
     }
 }
 
+// A pattern split at its last '.', once for all the names it is matched with.
+struct split_pattern {
+    std::string_view base, ext;
+};
+
+split_pattern split_of(std::string_view pattern)
+{
+    size_t dot = pattern.rfind('.');
+    if (dot == std::string_view::npos)
+        return {pattern, std::string_view()};
+    return {pattern.substr(0, dot), pattern.substr(dot + 1)};
+}
+
+bool matches(const split_pattern &pattern, std::string_view name)
+{
+    std::string_view nb, ne;
+    split_name(name, &nb, &ne);
+    return match_part(pattern.base, nb) && match_part(pattern.ext, ne);
+}
+
 } // namespace
 
 int dos_match(const char *pattern, const char *name)
 {
-    std::string_view pat = pattern, pb = pat, pe;
-    size_t dot = pat.rfind('.');
-    if (dot != std::string_view::npos) {
-        pb = pat.substr(0, dot);
-        pe = pat.substr(dot + 1);
-    }
-    std::string_view nb, ne;
-    split_name(name, &nb, &ne);
-    return match_part(pb, nb) && match_part(pe, ne);
+    return matches(split_of(pattern), name);
 }
 
 const NameBlock *dos_dir_names(const std::string &host, const struct stat &st)
@@ -215,10 +227,12 @@ int dos_dir_list(const char *pattern, unsigned attributes, NameBlock &entries)
     bool places_only = (attributes & ddl_exclusive) && !(attributes & (ddl_readonly | ddl_hidden | ddl_archive | 0x0004));
     std::vector<uint32_t> matched;
     size_t bytes = 26 * 5;
+    split_pattern wanted = split_of(file_part);
     auto consider = [&](uint32_t i) {
-        if (dos_match(file_part.c_str(), listing->names.c_str(i))) {
+        std::string_view name = listing->names[i];
+        if (matches(wanted, name)) {
             matched.push_back(i);
-            bytes += listing->names[i].size() + 3;
+            bytes += name.size() + 3;
         }
     };
     if (places_only)
