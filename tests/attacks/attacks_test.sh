@@ -57,6 +57,24 @@ says() {
     grep -qF "$1" "$work/$2" || fail "no \"$1\" in $(cat "$work/$2")"
 }
 
+# Runs joiner ($1: mendra or wmendra) over the set P in $work/run into
+# OUT.BIN, under the attack $4 (none when not given); the status mendra
+# ends with is expected ($2), and the text ($3), which wmendra shows in a box
+# (its driver then ends with 1, or 0 when nothing was shown).
+join_expecting() {
+    if [ "$1" = mendra ]; then
+        attacked "${4:-none}" "$mendra" P OUT.BIN
+        [ "$status" = "$2" ] || fail "status $status"
+        [ -z "$3" ] || says "$3" out
+    else
+        attacked "${4:-none}" "$wmendra" "$work/run" P.001 OUT.BIN
+        expected=1
+        [ -n "$3" ] || expected=0
+        [ "$status" = "$expected" ] || fail "status $status"
+        [ -z "$3" ] || says "$3" err
+    fi
+}
+
 # The joiners: a byte of the piece toggled after it was summed, and the piece
 # cut short behind the bytes already summed.
 for joiner in mendra wmendra; do
@@ -73,34 +91,8 @@ for joiner in mendra wmendra; do
 
     case=$joiner.cut_between_sum_and_write
     fresh_set 1000000
-    if [ $joiner = mendra ]; then
-        attacked cut:P.001:300000 "$mendra" P OUT.BIN
-        [ "$status" = 20 ] || fail "status $status"
-        says "Unexpected End Of File - file is too short." out
-    else
-        attacked cut:P.001:300000 "$wmendra" "$work/run" P.001 OUT.BIN
-        [ "$status" = 1 ] || fail "status $status"
-        says "Unexpected End Of File - file is too short." err
-    fi
+    join_expecting $joiner 20 "Unexpected End Of File - file is too short." cut:P.001:300000
 done
-
-# Runs joiner ($1: mendra or wmendra) over the set P in $work/run into
-# OUT.BIN, without an attack; the status mendra ends with is expected
-# ($2), and the text ($3), which wmendra shows in a box (its driver then
-# ends with 1, or 0 when nothing was shown).
-join_expecting() {
-    if [ "$1" = mendra ]; then
-        attacked none "$mendra" P OUT.BIN
-        [ "$status" = "$2" ] || fail "status $status"
-        [ -z "$3" ] || says "$3" out
-    else
-        attacked none "$wmendra" "$work/run" P.001 OUT.BIN
-        expected=1
-        [ -n "$3" ] || expected=0
-        [ "$status" = "$expected" ] || fail "status $status"
-        [ -z "$3" ] || says "$3" err
-    fi
-}
 
 # Writes the 32-bit big-endian number $3 at offset $2 of file $1.
 put_long() {
@@ -135,15 +127,7 @@ for joiner in mendra wmendra; do
     case=$joiner.later_cut_after_the_read
     fresh_input 300000
     (cd "$work/run" && "$kerfa" IN.BIN P 70000 >/dev/null) || fail "no set"
-    if [ $joiner = mendra ]; then
-        attacked cut:P.002:30000 "$mendra" P OUT.BIN
-        [ "$status" = 20 ] || fail "status $status"
-        says "Unexpected End Of File - file is too short." out
-    else
-        attacked cut:P.002:30000 "$wmendra" "$work/run" P.001 OUT.BIN
-        [ "$status" = 1 ] || fail "status $status"
-        says "Unexpected End Of File - file is too short." err
-    fi
+    join_expecting $joiner 20 "Unexpected End Of File - file is too short." cut:P.002:30000
     [ ! -e "$work/run/OUT.BIN" ] || fail "an output was left"
     [ "$(wc -c <"$work/run/P.002")" = 30000 ] || fail "the piece was not cut"
     after_read=
