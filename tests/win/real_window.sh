@@ -30,12 +30,21 @@ end_session() {
   rm -rf "$work"
 }
 
-# Polls a condition every tenth of a second; only a wait far past any slow
-# machine's (two minutes) counts as a failure.
+# Polls a condition every tenth of a second, at most the given number of
+# times; 1 when it never held.
+poll_until() { # tenths command...
+  local tenths="$1"
+  shift
+  for _ in $(seq "$tenths"); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
+# Waits for a condition; only a wait far past any slow machine's (two
+# minutes) counts as a failure.
 wait_until() { # description command...
   local what="$1"
   shift
-  for _ in $(seq 1200); do "$@" && return 0; sleep 0.1; done
+  poll_until 1200 "$@" && return 0
   fail "waited in vain for $what"
   return 1
 }

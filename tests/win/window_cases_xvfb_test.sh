@@ -85,7 +85,7 @@ alt_tab_to() { # window description
   local tenths
   for tenths in 20 40 80 160 320 640; do
     xdotool key alt+Tab
-    for _ in $(seq "$tenths"); do has_focus "$1" && return 0; sleep 0.1; done
+    poll_until "$tenths" has_focus "$1" && return 0
   done
   fail "waited in vain for Alt+Tab to $2"
 }

@@ -29,12 +29,15 @@ start_desktop() {
 # The visible window of a title, of one process when its id is given,
 # waited for as long as wait_until waits; empty when none came.
 window_of() {
-  local id="" of=()
+  local of=()
   [ -n "${2:-}" ] && of=(--pid "$2")
-  for _ in $(seq 1200); do
-    id="$(xdotool search --onlyvisible "${of[@]}" --name "^$1\$" 2>/dev/null | head -n 1 || true)"
-    [ -n "$id" ] && break
-    sleep 0.1
-  done
-  echo "$id"
+  window_id=""
+  poll_until 1200 visible_window "$1" "${of[@]}" || true
+  echo "$window_id"
+}
+# The first visible window titled $1 (xdotool search options after it) in
+# window_id; 1 when there is none yet.
+visible_window() {
+  window_id="$(xdotool search --onlyvisible "${@:2}" --name "^$1\$" 2>/dev/null | head -n 1 || true)"
+  [ -n "$window_id" ]
 }
