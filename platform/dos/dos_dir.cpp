@@ -267,8 +267,8 @@ void split_name(std::string_view name, std::string_view *base, std::string_view 
 // thousand pieces is matched at every key typed.
 struct split_pattern {
     std::string_view whole, base, ext;
-    bool every;   // "*.*" and the like: both parts start with '*'
-    bool literal; // no wildcard, and a dot inside: it matches its own spelling only
+    bool every; // "*.*" and the like: both parts start with '*'
+    bool plain; // no wildcard: only names of its length, a dot more or less, can match
 };
 
 split_pattern split_of(std::string_view pattern)
@@ -280,29 +280,19 @@ split_pattern split_of(std::string_view pattern)
         split.ext = pattern.substr(dot + 1);
     }
     split.every = !split.base.empty() && split.base[0] == '*' && !split.ext.empty() && split.ext[0] == '*';
-    // Without a dot, or with one at either end, a name may match with a
-    // dot more or less ("A" and "A."), so those take the part-wise match.
-    split.literal = pattern.find_first_of("*?") == std::string_view::npos && dot != std::string_view::npos &&
-                    dot > 0 && dot + 1 < pattern.size();
+    split.plain = pattern.find_first_of("*?") == std::string_view::npos;
     return split;
-}
-
-bool same_folded(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); i++)
-        if (ascii_lower((unsigned char)a[i]) != ascii_lower((unsigned char)b[i]))
-            return false;
-    return true;
 }
 
 bool matches(const split_pattern &pattern, std::string_view name)
 {
     if (pattern.every)
         return true;
-    if (pattern.literal)
-        return same_folded(pattern.whole, name);
+    // Each part matches one of its own length ("A" also takes "A.").
+    if (pattern.plain && name.size() + 1 < pattern.whole.size())
+        return false;
+    if (pattern.plain && name.size() > pattern.whole.size() + 1)
+        return false;
     std::string_view nb, ne;
     split_name(name, &nb, &ne);
     return match_part(pattern.base, nb) && match_part(pattern.ext, ne);
