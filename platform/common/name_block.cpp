@@ -64,3 +64,12 @@ void NameBlock::sort(int (*compare)(const char *, const char *))
     if (!std::is_sorted(starts_.begin(), starts_.end(), before))
         std::sort(starts_.begin(), starts_.end(), before);
 }
+
+void NameBlock::reorder(const std::vector<uint32_t> &order)
+{
+    std::vector<place> ordered;
+    ordered.reserve(order.size());
+    for (uint32_t index : order)
+        ordered.push_back(starts_[index]);
+    starts_.swap(ordered);
+}

@@ -35,6 +35,9 @@ public:
     // the order they were added in. Sorts the offsets in place, without a
     // second list beside them.
     void sort(int (*compare)(const char *, const char *));
+    // Puts the names in the order given, the index of each name in turn (a
+    // permutation of 0 .. size() - 1); no name's text moves.
+    void reorder(const std::vector<uint32_t> &order);
 
     size_t size() const { return starts_.size(); }
     bool empty() const { return starts_.empty(); }

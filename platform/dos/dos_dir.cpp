@@ -262,15 +262,15 @@ const struct dir_listing *current_listing(const std::string &host)
     for (size_t i = 0; i < read.size(); i++)
         bytes += read[i].size() + 1;
     std::vector<uint32_t> order = folded_order(read, bytes);
-    slot->names.reserve(read.size(), bytes);
     slot->types.reserve(read.size());
     for (uint32_t i : order) {
         unsigned char type = read_types[i];
         if (type == DT_DIR || type == DT_UNKNOWN || type == DT_LNK)
-            slot->places.push_back((uint32_t)slot->names.size());
-        slot->names.push_back(read[i]);
+            slot->places.push_back((uint32_t)slot->types.size());
         slot->types.push_back(type);
     }
+    read.reorder(order);
+    slot->names = std::move(read);
     return slot;
 }
 
