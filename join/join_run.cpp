@@ -55,17 +55,24 @@ struct identity {
     ino_t ino;
 };
 
-struct identity identity_of(const char *name)
+// written: the file that writing to name reaches, which for a DOS name is
+// its last part as typed (reading may take the one other spelling).
+struct identity identity_as(const char *name, int written)
 {
     struct identity id = {};
     struct stat st;
-    if (rtl_stat(name, &st) != 0)
+    if ((written ? rtl_stat_written(name, &st) : rtl_stat(name, &st)) != 0)
         return id;
     id.known = 1;
     id.regular = S_ISREG(st.st_mode);
     id.dev = st.st_dev;
     id.ino = st.st_ino;
     return id;
+}
+
+struct identity identity_of(const char *name)
+{
+    return identity_as(name, 0);
 }
 
 int same_file(const struct identity *a, const struct identity *b)
@@ -229,16 +236,17 @@ int names_a_piece(const char *name)
 {
     if (named_like_a_piece(name))
         return 1;
-    // Only a regular file can be a piece; a pipe or a device is never read here.
-    struct identity id = identity_of(name);
+    // Only a regular file can be a piece; a pipe or a device is never read
+    // here. The output is the file its name reaches as written.
+    struct identity id = identity_as(name, 1);
     return id.regular && is_a_piece_on_disk(name, &id);
 }
 
 int open_run_output(struct byte_source *input)
 {
     struct stat piece, st;
-    if (outputname && output_descriptor < 0 && fstat(input->fd, &piece) == 0 && rtl_stat(outputname, &st) == 0 &&
-        piece.st_dev == st.st_dev && piece.st_ino == st.st_ino)
+    if (outputname && output_descriptor < 0 && fstat(input->fd, &piece) == 0 &&
+        rtl_stat_written(outputname, &st) == 0 && piece.st_dev == st.st_dev && piece.st_ino == st.st_ino)
         return refuse_output();
     if (!join_ui->open_output())
         return 0;

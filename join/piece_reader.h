@@ -166,8 +166,9 @@ int output_finish(int complete);
 // Safe in a signal handler.
 void output_abandon(void);
 
-// Non-zero when name is, or would be read as, a piece of the set base_name:
-// it is named as one of them, or it is the same file as one on disk.
+// Non-zero when name, as an output written, is a piece of the set
+// base_name: it is named as one of them, or it is the same file as one on
+// disk.
 int names_a_piece(const char *name);
 // What both joiners say when they refuse such an output name ("%s" the name).
 inline constexpr char PIECE_OUTPUT_TEXT[] = "Output file \"%s\" is a piece of the set; it is not overwritten.\n";

@@ -339,7 +339,8 @@ void dos_dir_changing(const std::string &path)
     if (!l)
         return;
     struct stat st;
-    l->confirmed = l->own_changes < MOST_OWN_CHANGES && stat(l->host.c_str(), &st) == 0 && kept_listing(l->host, st) == l;
+    l->confirmed =
+        l->own_changes < MOST_OWN_CHANGES && stat(l->host.c_str(), &st) == 0 && kept_listing(l->host, st) == l;
     if (!l->confirmed)
         *l = dir_listing();
 }
@@ -353,7 +354,8 @@ void dos_dir_changed(const std::string &gone, const std::string &made)
         struct stat st;
         if (!l || l->host.empty())
             continue;
-        if (!l->confirmed || stat(l->host.c_str(), &st) != 0 || st.st_dev != l->dev || st.st_ino != l->ino) {
+        if (!l->confirmed || stat(l->host.c_str(), &st) != 0 || st.st_dev != l->dev ||
+            st.st_ino != l->ino) {
             *l = dir_listing();
             continue;
         }

@@ -9,6 +9,7 @@
 // tag) is marked, and a look-up of it reads the directory to count.
 #include "platform/dos/name_cache.h"
 
+#include "platform/common/name_block.h"
 #include "platform/dos/dos_dir.h"
 
 #include <dirent.h>
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -67,16 +69,28 @@ std::string upper(const std::string &name)
     return recased(name, 'a', 'z');
 }
 
-// FNV-1a of the folded name; its top 30 bits are the tag, which also picks
-// the slot, so a table grows without the names.
-uint32_t tag_of(const std::string &folded_name)
+// FNV-1a of the name with its ASCII letters folded; its top 30 bits are the
+// tag, which also picks the slot, so a table grows without the names.
+uint32_t tag_of(std::string_view name)
 {
     uint64_t hash = 0xcbf29ce484222325ull;
-    for (unsigned char c : folded_name) {
-        hash ^= c;
+    for (unsigned char c : name) {
+        hash ^= (unsigned char)ascii_lower(c);
         hash *= 0x100000001b3ull;
     }
     return (uint32_t)(hash >> 34);
+}
+
+// IN_LOWER for a name with no upper-case letter, IN_UPPER for one with no
+// lower-case letter, else 0 (mixed case).
+uint32_t case_of(std::string_view name)
+{
+    bool lower = false, upper_case = false;
+    for (unsigned char c : name) {
+        lower = lower || (c >= 'a' && c <= 'z');
+        upper_case = upper_case || (c >= 'A' && c <= 'Z');
+    }
+    return !upper_case ? IN_LOWER : !lower ? IN_UPPER : 0;
 }
 
 // The slot of tag in table: the one holding it (as found by same), else the
@@ -145,20 +159,21 @@ void add_mixed(directory_index &index, const std::string &name, const std::strin
     index.names += '\0';
 }
 
-// Adds a name; one already there (a file made again) changes nothing.
-void add_name(directory_index &index, const std::string &name)
+// Adds a name; one already there (a file made again) changes nothing. A
+// folder of a hundred thousand pieces is indexed at once: a name in one case
+// is tagged and classed without a copy.
+void add_name(directory_index &index, std::string_view name)
 {
-    std::string folded_name = folded(name);
-    uint32_t tag = tag_of(folded_name);
-    if (index.several.count(tag))
+    uint32_t tag = tag_of(name);
+    if (!index.several.empty() && index.several.count(tag))
         return;
-    uint32_t form = name == folded_name ? IN_LOWER : name == upper(name) ? IN_UPPER : 0;
+    uint32_t form = case_of(name);
     uint32_t cased = index.cased.empty() ? 0 : index.cased[cased_slot(index, tag)];
     if (!form) {
         if (cased)
             index.several.insert(tag);
         else
-            add_mixed(index, name, folded_name, tag);
+            add_mixed(index, std::string(name), folded(std::string(name)), tag);
         return;
     }
     // A name of one case and the same tag in the other case, or in mixed
@@ -210,7 +225,7 @@ directory_index *current_index(const std::string &dir)
     take_state(index, st);
     if (listed) {
         for (size_t i = 0; i < listed->size(); i++)
-            add_name(index, listed->c_str(i));
+            add_name(index, (*listed)[i]);
         return &index;
     }
     while (dirent *e = readdir(d))
