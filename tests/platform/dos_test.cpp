@@ -148,6 +148,39 @@ TEST_F(DosTest, PathsMapToHostNames)
     }
 }
 
+// Names taken as written, from the current directory or a root: separators
+// of either kind and repeated, "." and ".." folded (never above the root),
+// the host's root as a drive, and a name written for a file to be made
+// keeping its last part while the folders above it are found.
+TEST_F(DosTest, PlainAndWrittenPathsFoldTheirNames)
+{
+    std::string table = "C=" + root.string() + ";E=/";
+    ASSERT_EQ(dos_reset(table.c_str(), (root / "Sub").c_str()), 1);
+    std::string r = root.string();
+    struct Case {
+        const char *dos;
+        std::string plain, written;
+    };
+    const Case cases[] = {
+        {"inner.TXT", r + "/Sub/inner.TXT", r + "/Sub/inner.TXT"},
+        {"DEEPER\\x", r + "/Sub/DEEPER/x", r + "/Sub/Deeper/x"},
+        {"..\\alpha.txt", r + "/alpha.txt", r + "/alpha.txt"},
+        {"..\\..\\..\\SUB\\.\\", r + "/SUB", r + "/Sub"},
+        {"C:", r + "/Sub", r + "/Sub"},
+        {"C:\\", r, r},
+        {"C:/SUB//DEEPER\\..\\n", r + "/SUB/n", r + "/Sub/n"},
+        {"E:\\", "/", "/"},
+        {"E:\\..", "/", "/"},
+        {"E:\\tmp", "/tmp", "/tmp"},
+        {"Q:\\X", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dos);
+        EXPECT_EQ(dos_to_host_plain(c.dos), c.plain);
+        EXPECT_EQ(dos_to_host_written(c.dos), c.written);
+    }
+}
+
 // The name index of a directory follows the directory: a file another
 // process adds, or one that goes, is seen at the next look-up, and a file this
 // process creates through the file services is found in its own case.
