@@ -12,6 +12,7 @@
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -223,6 +224,39 @@ TEST_F(DosTest, FileServicesOnANameWithNoHostPathSetErrno)
         EXPECT_TRUE(c.fails()) << c.call;
         EXPECT_EQ(errno, ENOENT) << c.call;
     }
+    rtl_dos_paths = nullptr;
+}
+
+// A file read through the file services leaves its folder kept: the next
+// name in it is opened there even after the folder was renamed, as from a
+// command-line program's current directory, until the folder is forgotten
+// (the program waited for the user) and the path is walked again. A folder
+// that is not there, or is a file, fails the open as the host path does.
+TEST_F(DosTest, OpensKeepTheirFolderUntilItIsForgotten)
+{
+    fs::create_directory(root / "K");
+    for (const char *name : {"a.001", "a.002", "a.003"})
+        std::ofstream(root / "K" / name) << name;
+    auto opens = [](const char *name) {
+        int fd = rtl_open(name, O_RDONLY, 0);
+        if (fd >= 0)
+            close(fd);
+        return fd >= 0;
+    };
+    rtl_dos_paths = &dos_names;
+    EXPECT_TRUE(opens("C:\\K\\a.001"));
+    fs::rename(root / "K", root / "K2");
+    EXPECT_TRUE(opens("C:\\K\\a.002"));
+    rtl_forget_directory();
+    errno = 0;
+    EXPECT_FALSE(opens("C:\\K\\a.003"));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_TRUE(opens("C:\\K2\\a.003"));
+    errno = 0;
+    EXPECT_FALSE(opens("C:\\Alpha.TXT\\a.001"));
+    EXPECT_EQ(errno, ENOTDIR);
+    EXPECT_TRUE(opens("C:\\Sub\\inner.txt"));
+    rtl_forget_directory();
     rtl_dos_paths = nullptr;
 }
 

@@ -318,6 +318,27 @@ TEST_F(Join, MissingPieceJoinsOnceItAppears)
     EXPECT_TRUE(read_file("OUT.DAT") == content(3000));
 }
 
+// The disk is swapped while the prompt for a missing piece is open: the
+// pieces after it come from the folder now at the path, not from the one
+// the first piece was read from, which has been moved away.
+TEST_F(Join, PiecesAfterThePromptComeFromTheFolderNowThere)
+{
+    std::vector<std::string> pieces = cut(content(3000), 1000, "M.DAT");
+    std::filesystem::create_directory(path("SET"));
+    write_set("SET/BASE", {pieces[0], "", pieces[2]});
+    on_question = [&](const ModalRecord &) {
+        std::filesystem::rename(path("SET"), path("OLD"));
+        std::filesystem::create_directory(path("SET"));
+        write_set("SET/BASE", {"", pieces[1], pieces[2]});
+    };
+    answers = {IDOK};
+    ASSERT_EQ(dos_reset(("C=" + dir).c_str(), path("SET").c_str()), 1);
+    // The output goes to the root under its stored name.
+    join("BASE.001", "C:\\");
+    EXPECT_EQ(messages(), std::vector<std::string>{question("C:\\SET\\BASE.002")});
+    EXPECT_TRUE(read_file("M.DAT") == content(3000));
+}
+
 // Cancel in the progress window while the second of five pieces is copied:
 // the copy stops after the block in hand, no further piece is read (the
 // others are no pieces at all), and the partial output is removed: no file
