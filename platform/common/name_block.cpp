@@ -17,10 +17,10 @@ size_t NameBlock::insert(size_t index, std::string_view name)
 {
     if (text_.size() + name.size() >= UINT32_MAX)
         return npos;
-    uint32_t start = (uint32_t)text_.size();
+    place at = {(uint32_t)text_.size(), (uint32_t)name.size()};
     text_.append(name);
     text_.push_back('\0');
-    starts_.insert(starts_.begin() + (std::ptrdiff_t)index, start);
+    starts_.insert(starts_.begin() + (std::ptrdiff_t)index, at);
     return index;
 }
 
@@ -32,9 +32,9 @@ void NameBlock::erase(size_t index)
         return;
     std::string packed;
     packed.reserve(text_.size() - dead_);
-    for (uint32_t &start : starts_) {
-        std::string_view name = text_.c_str() + start;
-        start = (uint32_t)packed.size();
+    for (place &at : starts_) {
+        std::string_view name(text_.data() + at.start, at.length);
+        at.start = (uint32_t)packed.size();
         packed.append(name);
         packed.push_back('\0');
     }
@@ -47,13 +47,8 @@ void NameBlock::clear()
     // The room goes too: a list refilled with a few names keeps no block
     // sized for the thousands it held.
     std::string().swap(text_);
-    std::vector<uint32_t>().swap(starts_);
+    std::vector<place>().swap(starts_);
     dead_ = 0;
-}
-
-std::string_view NameBlock::operator[](size_t index) const
-{
-    return text_.c_str() + starts_[index];
 }
 
 void NameBlock::sort(int (*compare)(const char *, const char *))
@@ -61,9 +56,9 @@ void NameBlock::sort(int (*compare)(const char *, const char *))
     // The text holds the names in the order they came, so their offsets
     // break ties as a stable sort would, without its buffer.
     const char *text = text_.c_str();
-    auto before = [text, compare](uint32_t a, uint32_t b) {
-        int order = compare(text + a, text + b);
-        return order != 0 ? order < 0 : a < b;
+    auto before = [text, compare](const place &a, const place &b) {
+        int order = compare(text + a.start, text + b.start);
+        return order != 0 ? order < 0 : a.start < b.start;
     };
     // A listing comes in order already: one pass sees it.
     if (!std::is_sorted(starts_.begin(), starts_.end(), before))

@@ -1,7 +1,7 @@
-// A list of names packed in one block of text with one offset per name:
-// the store of a directory listing and of a list box's entries. A name costs
-// its bytes, a terminating zero and four bytes of offset, and no allocation
-// of its own, so a folder of tens of thousands of pieces lists in a few
+// A list of names packed in one block of text with one offset and length per
+// name: the store of a directory listing and of a list box's entries. A name
+// costs its bytes, a terminating zero and eight bytes of place, and no
+// allocation of its own (and no strlen each time it is looked at), so a folder of tens of thousands of pieces lists in a few
 // hundred kilobytes instead of a string object (and a heap block) per name.
 #pragma once
 
@@ -39,11 +39,18 @@ public:
     size_t size() const { return starts_.size(); }
     bool empty() const { return starts_.empty(); }
     // A name, zero-terminated where it ends.
-    std::string_view operator[](size_t index) const;
-    const char *c_str(size_t index) const { return text_.data() + starts_[index]; }
+    std::string_view operator[](size_t index) const
+    {
+        return std::string_view(text_.data() + starts_[index].start, starts_[index].length);
+    }
+    const char *c_str(size_t index) const { return text_.data() + starts_[index].start; }
 
 private:
-    std::string text_;            // every name followed by a zero, in the order they came
-    std::vector<uint32_t> starts_; // where each name of the list begins in text_
-    size_t dead_ = 0;             // bytes of text_ that erased names still take
+    struct place {
+        uint32_t start;  // where the name begins in text_
+        uint32_t length; // its bytes, less the zero
+    };
+    std::string text_;          // every name followed by a zero, in the order they came
+    std::vector<place> starts_; // each name of the list
+    size_t dead_ = 0;           // bytes of text_ that erased names still take
 };

@@ -54,7 +54,15 @@ struct dir_listing {
     NameBlock names;                  // in the order a sorted list box shows them
     std::vector<unsigned char> types; // d_type of each name
     std::vector<uint32_t> places;     // the names that may be directories
+    // This process's own changes to the folder are made to the listing too,
+    // so the list shown after a join is not read again: `confirmed` when
+    // the folder was seen unchanged just before the change being made.
+    bool confirmed = false;
+    unsigned own_changes = 0;
 };
+// Own changes a listing takes before it is let go and read afresh: a join
+// makes two, a split one per piece.
+constexpr unsigned MOST_OWN_CHANGES = 8;
 // Both panes' folders, and one more.
 dir_listing listings[3];
 size_t next_listing = 0;
@@ -112,6 +120,86 @@ std::vector<uint32_t> folded_order(const NameBlock &names, size_t bytes)
     for (size_t i = 0; i < keys.size(); i++)
         order[i] = keys[i].index;
     return order;
+}
+
+// Orders names as folded_order does: by their bytes with ASCII letters
+// folded, a shorter name before one it begins.
+bool folded_before(std::string_view a, std::string_view b)
+{
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; i++) {
+        int x = ascii_lower((unsigned char)a[i]), y = ascii_lower((unsigned char)b[i]);
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
+}
+
+// Where a name stands in a listing's order (after the names equal to it
+// without regard to case), and whether it is there in this spelling.
+size_t place_of(const dir_listing &l, std::string_view name, bool *present)
+{
+    size_t low = 0, high = l.names.size();
+    while (low < high) {
+        size_t mid = low + (high - low) / 2;
+        if (folded_before(name, l.names[mid]))
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    *present = false;
+    for (size_t i = low; i > 0 && !folded_before(l.names[i - 1], name) && !*present; i--)
+        *present = l.names[i - 1] == name;
+    return low;
+}
+
+void add_own(dir_listing &l, std::string_view name)
+{
+    bool present;
+    size_t at = place_of(l, name, &present);
+    if (present || l.names.insert(at, name) == NameBlock::npos)
+        return;
+    l.types.insert(l.types.begin() + (std::ptrdiff_t)at, DT_REG);
+    for (uint32_t &place : l.places)
+        if (place >= at)
+            place++;
+}
+
+void remove_own(dir_listing &l, std::string_view name)
+{
+    bool present;
+    size_t at = place_of(l, name, &present);
+    if (!present)
+        return;
+    for (at--; l.names[at] != name; at--)
+        ;
+    l.names.erase(at);
+    l.types.erase(l.types.begin() + (std::ptrdiff_t)at);
+    std::vector<uint32_t> kept;
+    for (uint32_t place : l.places)
+        if (place != at)
+            kept.push_back(place > at ? place - 1 : place);
+    l.places.swap(kept);
+}
+
+// A host path's folder and last part.
+std::string folder_of(const std::string &path, std::string *leaf)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        *leaf = path;
+        return ".";
+    }
+    *leaf = path.substr(slash + 1);
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+dir_listing *listing_of(const std::string &host)
+{
+    for (dir_listing &l : listings)
+        if (!l.host.empty() && l.host == host)
+            return &l;
+    return nullptr;
 }
 
 const struct dir_listing *current_listing(const std::string &host)
@@ -174,21 +262,37 @@ void split_name(std::string_view name, std::string_view *base, std::string_view 
     }
 }
 
-// A pattern split at its last '.', once for all the names it is matched with.
+// A pattern split at its last '.', once for all the names it is matched with,
+// and what that shows of the names it can match: a folder of a hundred
+// thousand pieces is matched at every key typed.
 struct split_pattern {
-    std::string_view base, ext;
+    std::string_view whole, base, ext;
+    bool every; // "*.*" and the like: both parts start with '*'
+    bool plain; // no wildcard: only names of its length, a dot more or less, can match
 };
 
 split_pattern split_of(std::string_view pattern)
 {
+    split_pattern split = {pattern, pattern, std::string_view(), false, false};
     size_t dot = pattern.rfind('.');
-    if (dot == std::string_view::npos)
-        return {pattern, std::string_view()};
-    return {pattern.substr(0, dot), pattern.substr(dot + 1)};
+    if (dot != std::string_view::npos) {
+        split.base = pattern.substr(0, dot);
+        split.ext = pattern.substr(dot + 1);
+    }
+    split.every = !split.base.empty() && split.base[0] == '*' && !split.ext.empty() && split.ext[0] == '*';
+    split.plain = pattern.find_first_of("*?") == std::string_view::npos;
+    return split;
 }
 
 bool matches(const split_pattern &pattern, std::string_view name)
 {
+    if (pattern.every)
+        return true;
+    // Each part matches one of its own length ("A" also takes "A.").
+    if (pattern.plain && name.size() + 1 < pattern.whole.size())
+        return false;
+    if (pattern.plain && name.size() > pattern.whole.size() + 1)
+        return false;
     std::string_view nb, ne;
     split_name(name, &nb, &ne);
     return match_part(pattern.base, nb) && match_part(pattern.ext, ne);
@@ -199,6 +303,43 @@ bool matches(const split_pattern &pattern, std::string_view name)
 int dos_match(const char *pattern, const char *name)
 {
     return matches(split_of(pattern), name);
+}
+
+void dos_dir_changing(const std::string &path)
+{
+    std::string leaf;
+    dir_listing *l = listing_of(folder_of(path, &leaf));
+    if (!l)
+        return;
+    struct stat st;
+    l->confirmed = l->own_changes < MOST_OWN_CHANGES && stat(l->host.c_str(), &st) == 0 && kept_listing(l->host, st) == l;
+    if (!l->confirmed)
+        *l = dir_listing();
+}
+
+void dos_dir_changed(const std::string &gone, const std::string &made)
+{
+    std::string gone_leaf, made_leaf;
+    dir_listing *from = gone.empty() ? nullptr : listing_of(folder_of(gone, &gone_leaf));
+    dir_listing *to = made.empty() ? nullptr : listing_of(folder_of(made, &made_leaf));
+    for (dir_listing *l : {from, to}) {
+        struct stat st;
+        if (!l || l->host.empty())
+            continue;
+        if (!l->confirmed || stat(l->host.c_str(), &st) != 0 || st.st_dev != l->dev || st.st_ino != l->ino) {
+            *l = dir_listing();
+            continue;
+        }
+        if (l == from)
+            remove_own(*l, gone_leaf);
+        if (l == to)
+            add_own(*l, made_leaf);
+        l->mtime = st.st_mtim;
+        l->confirmed = false;
+        l->own_changes++;
+        if (from == to)
+            break;
+    }
 }
 
 const NameBlock *dos_dir_names(const std::string &host, const struct stat &st)

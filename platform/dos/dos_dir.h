@@ -34,3 +34,12 @@ int dos_dir_list(const char *pattern, unsigned attributes, NameBlock &entries);
 // of it is kept. The name index takes them instead of reading the folder
 // again.
 const NameBlock *dos_dir_names(const std::string &host, const struct stat &st);
+
+// The process is about to create, remove or rename a file at the host path:
+// a listing of its folder that is still as read keeps up with the change.
+void dos_dir_changing(const std::string &path);
+// The process has removed (or renamed away) the host path gone and created
+// (or renamed to) made, either empty when there is none: the listings of
+// their folders take the change when the folder was as listed just before,
+// else they are read again at their next use.
+void dos_dir_changed(const std::string &gone, const std::string &made);

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_dir.h"
 #include "platform/dos/drives.h"
 #include "platform/dos/name_cache.h"
 
@@ -179,4 +180,16 @@ int dos_names_have_case(void)
     return 1;
 }
 
-const struct rtl_names dos_names = {dos_to_host, dos_to_host_written, dos_to_host_plain, name_cache_created};
+namespace {
+
+void dos_changed(const std::string &gone, const std::string &made)
+{
+    dos_dir_changed(gone, made);
+    if (!made.empty())
+        name_cache_created(made);
+}
+
+} // namespace
+
+const struct rtl_names dos_names = {dos_to_host, dos_to_host_written, dos_to_host_plain, dos_dir_changing,
+                                    dos_changed};

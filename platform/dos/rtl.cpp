@@ -110,9 +110,11 @@ FILE *rtl_fopen(const char *name, const char *mode)
 {
     int writing = mode[0] != 'r';
     return on_host(name, writing, (FILE *)nullptr, [mode, writing](const std::string &host) {
+        if (rtl_dos_paths && writing)
+            rtl_dos_paths->changing(host);
         FILE *stream = std::fopen(host.c_str(), mode);
         if (stream && rtl_dos_paths && writing)
-            rtl_dos_paths->created(host);
+            rtl_dos_paths->changed(std::string(), host);
         return stream;
     });
 }
@@ -121,11 +123,13 @@ int rtl_open(const char *name, int flags, mode_t mode)
 {
     int creating = (flags & O_CREAT) != 0;
     return on_host(name, creating, -1, [flags, mode, creating](const std::string &host) {
+        if (rtl_dos_paths && creating)
+            rtl_dos_paths->changing(host);
         // A new file is made by its whole path, which its creation notice names.
         int fd = rtl_dos_paths && !creating ? open_in_kept_directory(host, flags | O_CLOEXEC, mode)
                                             : open(host.c_str(), flags | O_CLOEXEC, mode);
         if (fd >= 0 && rtl_dos_paths && creating)
-            rtl_dos_paths->created(host);
+            rtl_dos_paths->changed(std::string(), host);
         return fd;
     });
 }
@@ -144,7 +148,14 @@ int rtl_utimens(const char *name, const struct timespec times[2])
 int rtl_remove(const char *name)
 {
     // Files only: the C library's remove would take an empty directory too.
-    return on_host(name, 1, -1, [](const std::string &host) { return unlink(host.c_str()); });
+    return on_host(name, 1, -1, [](const std::string &host) {
+        if (rtl_dos_paths)
+            rtl_dos_paths->changing(host);
+        int status = unlink(host.c_str());
+        if (status == 0 && rtl_dos_paths)
+            rtl_dos_paths->changed(host, std::string());
+        return status;
+    });
 }
 
 int rtl_rename(const char *from, const char *to)
@@ -153,10 +164,12 @@ int rtl_rename(const char *from, const char *to)
     std::string host_to = host_name(to, 1);
     if (host_from.empty() || host_to.empty())
         return -1;
+    if (rtl_dos_paths)
+        rtl_dos_paths->changing(host_to);
     if (rename(host_from.c_str(), host_to.c_str()) != 0)
         return -1;
     if (rtl_dos_paths)
-        rtl_dos_paths->created(host_to);
+        rtl_dos_paths->changed(host_from, host_to);
     return 0;
 }
 

@@ -20,8 +20,12 @@ struct rtl_names {
     std::string (*to_host_written)(const char *name);
     // With every part as written: no look-up, tried first.
     std::string (*to_host_plain)(const char *name);
-    // The process has just created the host file path.
-    void (*created)(const std::string &path);
+    // The process is about to create, remove or rename a file at the host
+    // path (for a rename, the path it gets).
+    void (*changing)(const std::string &path);
+    // The process has just removed (or renamed away) the host path gone and
+    // created (or renamed to) made; either is empty when there is none.
+    void (*changed)(const std::string &gone, const std::string &made);
 };
 
 // Set while a window program hands the services DOS paths; null while the

@@ -392,6 +392,11 @@ TEST(DosMatch, WildcardsWorkOnNameAndExtension)
         {"A?.TXT", "A.TXT", 1},     {"A?.TXT", "ABC.TXT", 0}, {"*.001", "data.001", 1},
         {"*.001", "data.0011", 0},  {"DATA.*", "data", 1},    {"?", "AB", 0},
         {"*.TXT", "..", 0},         {"R*", "readme", 1},      {"a.b.c", "A.B.C", 1},
+        // Names without wildcards: the spelling in either case, and a dot
+        // more or less only where a part is empty.
+        {"OUT.BIN", "out.bin", 1},  {"OUT.BIN", "OUT.BINS", 0}, {"OUT.BIN", "OUT.BI", 0},
+        {"OUT.BIN", "OUT", 0},      {"A", "a.", 1},           {"A.", "a", 1},
+        {".x", ".X", 0},            {"..", "..", 0},          {"*.*", ".hidden", 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " " + c.name);
@@ -451,6 +456,45 @@ TEST_F(DosTest, ListingsComeOutInCaseFoldedOrder)
     std::sort(names.begin(), names.end());
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, names);
+}
+
+// A file this process makes, renames or removes through the file services
+// shows in the next listing without the folder being read again; a change
+// made by another beforehand is never lost to it.
+TEST_F(DosTest, ListingsKeepUpWithTheProcessOwnChanges)
+{
+    const rtl_names *saved = rtl_dos_paths;
+    rtl_dos_paths = &dos_names;
+    using V = std::vector<std::string>;
+    const V before = listing("*.*", 0x0027);
+    auto with = [&before](V extra) {
+        extra.insert(extra.end(), before.begin(), before.end());
+        std::sort(extra.begin(), extra.end());
+        return extra;
+    };
+    // Another program's file, given a time stamp of its own so that the
+    // folder cannot look unchanged.
+    std::ofstream(root / "foreign.dat");
+    struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, root.c_str(), times, 0), 0);
+    int fd = rtl_open("C:\\.mendra-tmp", O_WRONLY | O_CREAT | O_EXCL, 0666);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    EXPECT_EQ(listing("*.*", 0x0027), with({".mendra-tmp", "foreign.dat"}));
+    ASSERT_EQ(rtl_rename("C:\\.mendra-tmp", "C:\\Joined.bin"), 0);
+    // A name given to the folder behind the rename's back, its time stamp
+    // put back as the rename left it: only a listing kept through the
+    // rename misses it, one read again would show it.
+    struct stat st;
+    ASSERT_EQ(stat(root.c_str(), &st), 0);
+    std::ofstream(root / "unseen.dat");
+    struct timespec kept[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, root.c_str(), kept, 0), 0);
+    EXPECT_EQ(listing("*.*", 0x0027), with({"Joined.bin", "foreign.dat"}));
+    fs::remove(root / "unseen.dat");
+    ASSERT_EQ(rtl_remove("C:\\Joined.bin"), 0);
+    EXPECT_EQ(listing("*.*", 0x0027), with({"foreign.dat"}));
+    rtl_dos_paths = saved;
 }
 
 // The packed store keeps every name whole and in place through insertions

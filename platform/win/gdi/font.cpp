@@ -8,6 +8,7 @@
 #include "platform/win/gdi/font.h"
 #include "platform/win/gdi/gdi_internal.h"
 
+#include <algorithm>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -139,6 +140,7 @@ void replacement_box(Glyph &g, int cell, int ascent)
 Font::Font(const char *family, int pixel_size, int height, int ascent, int bold, bool smooth)
 {
     smooth_ = smooth;
+    std::fill(std::begin(ascii_advance_), std::end(ascii_advance_), -1);
     FT_Library lib = library();
     std::string file = font_file(family, bold);
     FT_Face face = nullptr;
@@ -252,6 +254,14 @@ int Font::text_width(const char *text, int count)
 {
     int w = 0;
     for (int i = 0; i < count;) {
+        unsigned char byte = (unsigned char)text[i];
+        if (byte < 0x80) {
+            if (ascii_advance_[byte] < 0)
+                ascii_advance_[byte] = glyph(byte).advance;
+            w += ascii_advance_[byte];
+            i++;
+            continue;
+        }
         char32_t c;
         i += utf8::decode(text + i, (size_t)(count - i), &c);
         w += glyph(c).advance;

@@ -51,6 +51,9 @@ private:
     bool smooth_ = false;
     TEXTMETRIC metrics_{};
     std::unordered_map<char32_t, Glyph> glyphs_;
+    // The advances of ASCII characters once made (-1 before): measuring a
+    // list of a hundred thousand names looks each one up.
+    int ascii_advance_[0x80];
 };
 
 } // namespace gdi
