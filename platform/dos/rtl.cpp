@@ -65,12 +65,19 @@ template <typename Result, typename Call> Result on_host(const char *name, int w
 // along the whole path for every piece of a set. It is the folder as it was
 // at that open, as a command-line program's current directory is; whoever
 // may have waited for the user forgets it (rtl_forget_directory), since a
-// disk may have been swapped or a folder renamed meanwhile.
+// disk may have been swapped or a folder renamed meanwhile. Each thread
+// keeps its own (the recovery's workers open pieces too), closed when the
+// thread ends.
 struct kept_directory {
     std::string path;
     int fd = -1;
+    ~kept_directory()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
 };
-kept_directory kept;
+thread_local kept_directory kept;
 
 int open_in_kept_directory(const std::string &host, int flags, mode_t mode)
 {

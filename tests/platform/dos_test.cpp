@@ -2,6 +2,7 @@
 // their DOS form, path mapping without regard to case, the removable-media
 // query, wildcard matching and LB_DIR listings.
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -258,6 +260,41 @@ TEST_F(DosTest, OpensKeepTheirFolderUntilItIsForgotten)
     EXPECT_TRUE(opens("C:\\Sub\\inner.txt"));
     rtl_forget_directory();
     rtl_dos_paths = nullptr;
+}
+
+// Threads open names in two folders at once (the recovery's workers read
+// pieces while the program goes on): each open reaches its own file, and a
+// folder forgotten on one thread never closes what another one opened.
+TEST_F(DosTest, OpensOnSeveralThreadsKeepTheirOwnFolders)
+{
+    for (const char *folder : {"K1", "K2"}) {
+        fs::create_directory(root / folder);
+        std::ofstream(root / folder / "f") << folder;
+    }
+    rtl_dos_paths = &dos_names;
+    std::atomic<int> wrong{0}, running{4};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; t++)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 2000; i++) {
+                const char *folder = (i + t) % 2 ? "K1" : "K2";
+                int fd = rtl_open((std::string("C:\\") + folder + "\\f").c_str(), O_RDONLY, 0);
+                char got[3] = {};
+                if (fd < 0 || read(fd, got, 2) != 2 || std::string(got) != folder)
+                    wrong++;
+                if (fd >= 0 && close(fd) != 0)
+                    wrong++;
+                if (i % 7 == 0)
+                    rtl_forget_directory();
+            }
+            running--;
+        });
+    while (running > 0)
+        rtl_forget_directory();
+    for (std::thread &t : threads)
+        t.join();
+    rtl_dos_paths = nullptr;
+    EXPECT_EQ(wrong, 0);
 }
 
 // A name is found in its own spelling, else in the only other spelling the
