@@ -86,9 +86,32 @@ struct folded_head {
     uint32_t index;
 };
 
+// The keys ordered by their heads, byte by byte from the last (a stable
+// radix sort, so equal heads stay in the order read): a folder of a hundred
+// thousand pieces sorts in a few passes, those of the bytes all its names
+// share being skipped.
+void sort_heads(std::vector<folded_head> &keys)
+{
+    std::vector<folded_head> moved(keys.size());
+    for (int byte = 15; byte >= 0; byte--) {
+        int word = byte / 8, shift = 56 - 8 * (byte % 8);
+        size_t starts[257] = {};
+        for (const folded_head &key : keys)
+            starts[((key.head[word] >> shift) & 0xFF) + 1]++;
+        if (std::find(starts + 1, starts + 257, keys.size()) != starts + 257)
+            continue;
+        for (int digit = 1; digit <= 256; digit++)
+            starts[digit] += starts[digit - 1];
+        for (const folded_head &key : keys)
+            moved[starts[(key.head[word] >> shift) & 0xFF]++] = key;
+        keys.swap(moved);
+    }
+}
+
 // The order of names without regard to ASCII case, equal names in the order
 // read, as strcasecmp sorts them: a folder of a hundred thousand pieces
-// differs in the first sixteen bytes, so most compares are of two numbers.
+// differs in the first sixteen bytes, so the rest of a name is looked at
+// only where two heads are the same.
 std::vector<uint32_t> folded_order(const NameBlock &names, size_t bytes)
 {
     constexpr size_t head_bytes = sizeof(uint64_t) * 2;
@@ -107,15 +130,19 @@ std::vector<uint32_t> folded_order(const NameBlock &names, size_t bytes)
             tails += (char)ascii_lower((unsigned char)name[k]);
         tails += '\0';
     }
+    sort_heads(keys);
     const char *text = tails.c_str();
-    std::sort(keys.begin(), keys.end(), [text](const folded_head &a, const folded_head &b) {
-        if (a.head[0] != b.head[0])
-            return a.head[0] < b.head[0];
-        if (a.head[1] != b.head[1])
-            return a.head[1] < b.head[1];
-        int c = std::strcmp(text + a.tail, text + b.tail);
-        return c != 0 ? c < 0 : a.index < b.index;
-    });
+    for (size_t run = 0, end; run < keys.size(); run = end) {
+        for (end = run + 1; end < keys.size() && keys[end].head[0] == keys[run].head[0] &&
+                            keys[end].head[1] == keys[run].head[1];
+             end++)
+            ;
+        if (end - run > 1)
+            std::stable_sort(keys.begin() + (std::ptrdiff_t)run, keys.begin() + (std::ptrdiff_t)end,
+                             [text](const folded_head &a, const folded_head &b) {
+                                 return std::strcmp(text + a.tail, text + b.tail) < 0;
+                             });
+    }
     std::vector<uint32_t> order(keys.size());
     for (size_t i = 0; i < keys.size(); i++)
         order[i] = keys[i].index;

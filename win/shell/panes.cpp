@@ -204,8 +204,8 @@ void start_panes(void)
     start_dirs();
     std::strcpy(in_name, program_settings.in_pattern);
     std::strcpy(out_name, program_settings.out_pattern);
-    fill_list(controls[ids.in_list], in_name);
-    fill_list(controls[ids.out_list], out_name);
+    // A field's new text comes back as its change (edit_changed), which
+    // fills its list: a folder of thousands of names is listed once a pane.
     SetWindowText(controls[ids.in_name], in_name);
     show_dir(GetDlgItem(main_window, ID_IN_DIR), in_dir);
     SetWindowText(controls[ids.out_name], out_name);
@@ -268,10 +268,10 @@ void list_dblclick(int code, int side)
         enter_dir(pane, target);
         if (kept_name(pane, side, pane.name) != pane.name)
             std::strcpy(pane.name, pane.pattern);
-        fill_list(pane.list, std::strpbrk(pane.name, "*?") ? pane.name : pane.pattern);
     } else if (!take_name(pane, scratch)) {
         return;
     }
+    // The field's change fills the list for the name it holds.
     SetWindowText(pane.field, pane.name);
     show_dir(pane.dir_text, pane.dir);
 }

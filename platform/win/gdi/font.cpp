@@ -9,6 +9,7 @@
 #include "platform/win/gdi/gdi_internal.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -35,12 +36,25 @@ FT_Library library()
     return lib;
 }
 
-// The file of a family through fontconfig, with a configuration of its own
-// that is released again, so nothing of fontconfig stays allocated.
+// fontconfig's configuration, loaded at the first look-up (reading it is
+// most of the cost of one) and released when the program ends, so nothing of
+// fontconfig stays allocated.
+FcConfig *font_config()
+{
+    static FcConfig *config = [] {
+        FcConfig *loaded = FcInitLoadConfigAndFonts();
+        if (loaded)
+            std::atexit([] { FcConfigDestroy(font_config()); });
+        return loaded;
+    }();
+    return config;
+}
+
+// The file of a family through fontconfig.
 std::string font_file(const char *family, int bold)
 {
     std::string file;
-    FcConfig *config = FcInitLoadConfigAndFonts();
+    FcConfig *config = font_config();
     if (!config)
         return file;
     FcPattern *pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family, FC_WEIGHT, FcTypeInteger,
@@ -56,17 +70,15 @@ std::string font_file(const char *family, int bold)
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pattern);
-    FcConfigDestroy(config);
     return file;
 }
 
-// fontconfig's fallback order for sans-serif text, as font files, read
-// once with a configuration of its own that is released again.
+// fontconfig's fallback order for sans-serif text, as font files, read once.
 const std::vector<std::string> &fallback_files()
 {
     static const std::vector<std::string> files = [] {
         std::vector<std::string> list;
-        FcConfig *config = FcInitLoadConfigAndFonts();
+        FcConfig *config = font_config();
         if (!config)
             return list;
         FcPattern *pattern = FcNameParse((const FcChar8 *)"sans-serif");
@@ -82,7 +94,6 @@ const std::vector<std::string> &fallback_files()
         if (set)
             FcFontSetDestroy(set);
         FcPatternDestroy(pattern);
-        FcConfigDestroy(config);
         return list;
     }();
     return files;
