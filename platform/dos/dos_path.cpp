@@ -9,6 +9,7 @@
 #include "platform/dos/dos_path.h"
 
 #include <cstring>
+#include <string_view>
 #include <sys/stat.h>
 
 #include "platform/dos/dos.h"
@@ -18,15 +19,94 @@
 
 namespace {
 
-// The host name in `dir` for `name`: itself when it exists, else the only
-// one that equals it without regard to case, else the name as written.
-std::string host_name_in(const std::string &dir, const std::string &name)
+// Appends to host, a host directory, a slash and the host's name in it for
+// name: the name itself when it exists, else the only one that equals it
+// without regard to case, else the name as written.
+void append_host_name(std::string &host, std::string_view name)
 {
-    std::string exact = dir + "/" + name;
+    size_t dir_end = host.size();
+    host += '/';
+    host += name;
     struct stat st;
-    if (lstat(exact.c_str(), &st) == 0)
-        return name;
-    return name_cache_find(dir, name);
+    if (lstat(host.c_str(), &st) == 0)
+        return;
+    std::string found = name_cache_find(dir_end ? host.substr(0, dir_end) : std::string("/"), std::string(name));
+    host.resize(dir_end + 1);
+    host += found;
+}
+
+// Walks a DOS path to its host path in host, built once, each name appended
+// as the host spells it (or as written, by as_written): the drive's root,
+// its current directory unless the path starts at the root, then the names
+// of the path, "." and ".." folded (never above the root). *root_length
+// tells where the root ends, *drive which drive it is. 0 when the drive is
+// not in the table.
+int walk(const char *path, int as_written, std::string &host, size_t *root_length, int *drive)
+{
+    const char *p = path;
+    if (p[0] && p[1] == ':') {
+        int letter = p[0] & ~0x20;
+        if (letter < 'A' || letter > 'Z')
+            return 0;
+        *drive = letter - 'A' + 1;
+        p += 2;
+    } else {
+        *drive = dos_getdrive();
+    }
+    const DosDrive *d = dos_drive(*drive);
+    if (!d || !d->present)
+        return 0;
+    bool from_root = *p == '\\' || *p == '/';
+    size_t room = d->root.size() + std::strlen(p) + 1;
+    if (!from_root)
+        for (const std::string &part : d->cwd)
+            room += part.size() + 1;
+    host.reserve(room);
+    host = d->root;
+    *root_length = host.size();
+    if (!from_root)
+        for (const std::string &part : d->cwd) {
+            host += '/';
+            host += part;
+        }
+    while (*p) {
+        while (*p == '\\' || *p == '/')
+            p++;
+        const char *end = p;
+        while (*end && *end != '\\' && *end != '/')
+            end++;
+        std::string_view name(p, (size_t)(end - p));
+        p = end;
+        if (name.empty() || name == ".")
+            continue;
+        if (name == "..") {
+            // Every name below the root was appended after a slash.
+            if (host.size() > *root_length)
+                host.resize(host.rfind('/'));
+            continue;
+        }
+        if (as_written == DOS_ALL_AS_WRITTEN || (as_written == DOS_LAST_AS_WRITTEN && !*end)) {
+            host += '/';
+            host += name;
+        } else {
+            append_host_name(host, name);
+        }
+    }
+    return 1;
+}
+
+// The host path of a DOS path by the walk; an empty string when the drive
+// is not in the table.
+std::string host_of(const char *dos_path, int as_written)
+{
+    std::string host;
+    size_t root_length;
+    int drive;
+    if (!walk(dos_path, as_written, host, &root_length, &drive))
+        return std::string();
+    if (host.empty())
+        host.push_back('/');
+    return host;
 }
 
 } // namespace
@@ -38,46 +118,21 @@ int dos_place(const char *path, DosPlace *place)
 
 int dos_place_as(const char *path, DosPlace *place, int as_written)
 {
-    const char *p = path;
+    std::string host;
+    size_t root_length;
     int drive;
-    if (p[0] && p[1] == ':') {
-        int letter = p[0] & ~0x20;
-        if (letter < 'A' || letter > 'Z')
-            return 0;
-        drive = letter - 'A' + 1;
-        p += 2;
-    } else {
-        drive = dos_getdrive();
-    }
-    DosDrive *d = dos_drive(drive);
-    if (!d || !d->present)
+    if (!walk(path, as_written, host, &root_length, &drive))
         return 0;
     place->drive = drive;
-    if (*p == '\\' || *p == '/')
-        place->parts.clear();
-    else
-        place->parts = d->cwd;
-    std::string host = dos_host(*place);
-    while (*p) {
-        while (*p == '\\' || *p == '/')
-            p++;
-        const char *end = p;
-        while (*end && *end != '\\' && *end != '/')
-            end++;
-        std::string name(p, end);
-        p = end;
-        if (name.empty() || name == ".")
-            continue;
-        if (name == "..") {
-            if (!place->parts.empty())
-                place->parts.pop_back();
-            host = dos_host(*place);
-            continue;
-        }
-        bool keep = as_written == DOS_ALL_AS_WRITTEN || (as_written == DOS_LAST_AS_WRITTEN && !*end);
-        std::string real = keep ? name : host_name_in(host, name);
-        place->parts.push_back(real);
-        host = dos_host(*place);
+    // No host name holds a slash: the names below the root are the pieces
+    // between the slashes.
+    place->parts.clear();
+    for (size_t at = root_length; at < host.size();) {
+        size_t next = host.find('/', at + 1);
+        if (next == std::string::npos)
+            next = host.size();
+        place->parts.emplace_back(host, at + 1, next - at - 1);
+        at = next;
     }
     return 1;
 }
@@ -93,26 +148,17 @@ std::string dos_host(const DosPlace &place)
 
 std::string dos_to_host(const char *dos_path)
 {
-    DosPlace place;
-    if (!dos_place(dos_path, &place))
-        return std::string();
-    return dos_host(place);
+    return host_of(dos_path, DOS_LOOK_UP);
 }
 
 std::string dos_to_host_written(const char *dos_path)
 {
-    DosPlace place;
-    if (!dos_place_as(dos_path, &place, DOS_LAST_AS_WRITTEN))
-        return std::string();
-    return dos_host(place);
+    return host_of(dos_path, DOS_LAST_AS_WRITTEN);
 }
 
 std::string dos_to_host_plain(const char *dos_path)
 {
-    DosPlace place;
-    if (!dos_place_as(dos_path, &place, DOS_ALL_AS_WRITTEN))
-        return std::string();
-    return dos_host(place);
+    return host_of(dos_path, DOS_ALL_AS_WRITTEN);
 }
 
 int dos_find_name(const char *name, char *found, int size)

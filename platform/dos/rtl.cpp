@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -59,7 +60,53 @@ template <typename Result, typename Call> Result on_host(const char *name, int w
     return call(found);
 }
 
+// The directory that a DOS name was last opened in, kept open: the next
+// name in it is opened from there by its last part, which spares the walk
+// along the whole path for every piece of a set. It is the folder as it was
+// at that open, as a command-line program's current directory is; whoever
+// may have waited for the user forgets it (rtl_forget_directory), since a
+// disk may have been swapped or a folder renamed meanwhile. Each thread
+// keeps its own (the recovery's workers open pieces too), closed when the
+// thread ends.
+struct kept_directory {
+    std::string path;
+    int fd = -1;
+    ~kept_directory()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+thread_local kept_directory kept;
+
+int open_in_kept_directory(const std::string &host, int flags, mode_t mode)
+{
+    size_t slash = host.rfind('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == host.size())
+        return open(host.c_str(), flags, mode);
+    std::string_view dir(host.data(), slash);
+    if (kept.fd < 0 || dir != kept.path) {
+        int fd = open(std::string(dir).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        // The open by the whole path fails as it should.
+        if (fd < 0)
+            return open(host.c_str(), flags, mode);
+        rtl_forget_directory();
+        kept.fd = fd;
+        kept.path.assign(dir);
+    }
+    return openat(kept.fd, host.c_str() + slash + 1, flags, mode);
+}
+
 } // namespace
+
+void rtl_forget_directory(void)
+{
+    if (kept.fd < 0)
+        return;
+    close(kept.fd);
+    kept.fd = -1;
+    kept.path.clear();
+}
 
 int rtl_stat(const char *name, struct stat *st)
 {
@@ -85,7 +132,9 @@ int rtl_open(const char *name, int flags, mode_t mode)
     return on_host(name, creating, -1, [flags, mode, creating](const std::string &host) {
         if (rtl_dos_paths && creating)
             rtl_dos_paths->changing(host);
-        int fd = open(host.c_str(), flags | O_CLOEXEC, mode);
+        // A new file is made by its whole path, which its creation notice names.
+        int fd = rtl_dos_paths && !creating ? open_in_kept_directory(host, flags | O_CLOEXEC, mode)
+                                            : open(host.c_str(), flags | O_CLOEXEC, mode);
         if (fd >= 0 && rtl_dos_paths && creating)
             rtl_dos_paths->changed(std::string(), host);
         return fd;

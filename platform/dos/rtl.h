@@ -38,6 +38,12 @@ int rtl_stat(const char *name, struct stat *st);
 FILE *rtl_fopen(const char *name, const char *mode);
 // open(2) on a name: a descriptor, or -1.
 int rtl_open(const char *name, int flags, mode_t mode);
+// rtl_open of a DOS name keeps the directory it opened in and opens the
+// next name in that directory from there: the folder as it was then, even
+// if it has been renamed since. Called wherever the program may have waited
+// for the user (who may have swapped a disk or moved a folder), so that the
+// next open finds its directory by its path again.
+void rtl_forget_directory(void);
 int rtl_chmod(const char *name, mode_t mode);
 // utimensat(2) on a name, relative to the current directory.
 int rtl_utimens(const char *name, const struct timespec times[2]);

@@ -42,6 +42,11 @@ void send_progress(UINT, uint32_t, uint32_t)
 {
 }
 
+int progress_after_piece(uint32_t, uint32_t)
+{
+    return 1;
+}
+
 LRESULT SendMessage(HWND, UINT, WPARAM, LPARAM)
 {
     return 0;

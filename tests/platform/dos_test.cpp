@@ -2,6 +2,7 @@
 // their DOS form, path mapping without regard to case, the removable-media
 // query, wildcard matching and LB_DIR listings.
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <fcntl.h>
@@ -12,6 +13,8 @@
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -148,6 +151,39 @@ TEST_F(DosTest, PathsMapToHostNames)
     }
 }
 
+// Names taken as written, from the current directory or a root: separators
+// of either kind and repeated, "." and ".." folded (never above the root),
+// the host's root as a drive, and a name written for a file to be made
+// keeping its last part while the folders above it are found.
+TEST_F(DosTest, PlainAndWrittenPathsFoldTheirNames)
+{
+    std::string table = "C=" + root.string() + ";E=/";
+    ASSERT_EQ(dos_reset(table.c_str(), (root / "Sub").c_str()), 1);
+    std::string r = root.string();
+    struct Case {
+        const char *dos;
+        std::string plain, written;
+    };
+    const Case cases[] = {
+        {"inner.TXT", r + "/Sub/inner.TXT", r + "/Sub/inner.TXT"},
+        {"DEEPER\\x", r + "/Sub/DEEPER/x", r + "/Sub/Deeper/x"},
+        {"..\\alpha.txt", r + "/alpha.txt", r + "/alpha.txt"},
+        {"..\\..\\..\\SUB\\.\\", r + "/SUB", r + "/Sub"},
+        {"C:", r + "/Sub", r + "/Sub"},
+        {"C:\\", r, r},
+        {"C:/SUB//DEEPER\\..\\n", r + "/SUB/n", r + "/Sub/n"},
+        {"E:\\", "/", "/"},
+        {"E:\\..", "/", "/"},
+        {"E:\\tmp", "/tmp", "/tmp"},
+        {"Q:\\X", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dos);
+        EXPECT_EQ(dos_to_host_plain(c.dos), c.plain);
+        EXPECT_EQ(dos_to_host_written(c.dos), c.written);
+    }
+}
+
 // The name index of a directory follows the directory: a file another
 // process adds, or one that goes, is seen at the next look-up, and a file this
 // process creates through the file services is found in its own case.
@@ -191,6 +227,74 @@ TEST_F(DosTest, FileServicesOnANameWithNoHostPathSetErrno)
         EXPECT_EQ(errno, ENOENT) << c.call;
     }
     rtl_dos_paths = nullptr;
+}
+
+// A file read through the file services leaves its folder kept: the next
+// name in it is opened there even after the folder was renamed, as from a
+// command-line program's current directory, until the folder is forgotten
+// (the program waited for the user) and the path is walked again. A folder
+// that is not there, or is a file, fails the open as the host path does.
+TEST_F(DosTest, OpensKeepTheirFolderUntilItIsForgotten)
+{
+    fs::create_directory(root / "K");
+    for (const char *name : {"a.001", "a.002", "a.003"})
+        std::ofstream(root / "K" / name) << name;
+    auto opens = [](const char *name) {
+        int fd = rtl_open(name, O_RDONLY, 0);
+        if (fd >= 0)
+            close(fd);
+        return fd >= 0;
+    };
+    rtl_dos_paths = &dos_names;
+    EXPECT_TRUE(opens("C:\\K\\a.001"));
+    fs::rename(root / "K", root / "K2");
+    EXPECT_TRUE(opens("C:\\K\\a.002"));
+    rtl_forget_directory();
+    errno = 0;
+    EXPECT_FALSE(opens("C:\\K\\a.003"));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_TRUE(opens("C:\\K2\\a.003"));
+    errno = 0;
+    EXPECT_FALSE(opens("C:\\Alpha.TXT\\a.001"));
+    EXPECT_EQ(errno, ENOTDIR);
+    EXPECT_TRUE(opens("C:\\Sub\\inner.txt"));
+    rtl_forget_directory();
+    rtl_dos_paths = nullptr;
+}
+
+// Threads open names in two folders at once (the recovery's workers read
+// pieces while the program goes on): each open reaches its own file, and a
+// folder forgotten on one thread never closes what another one opened.
+TEST_F(DosTest, OpensOnSeveralThreadsKeepTheirOwnFolders)
+{
+    for (const char *folder : {"K1", "K2"}) {
+        fs::create_directory(root / folder);
+        std::ofstream(root / folder / "f") << folder;
+    }
+    rtl_dos_paths = &dos_names;
+    std::atomic<int> wrong{0}, running{4};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; t++)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 2000; i++) {
+                const char *folder = (i + t) % 2 ? "K1" : "K2";
+                int fd = rtl_open((std::string("C:\\") + folder + "\\f").c_str(), O_RDONLY, 0);
+                char got[3] = {};
+                if (fd < 0 || read(fd, got, 2) != 2 || std::string(got) != folder)
+                    wrong++;
+                if (fd >= 0 && close(fd) != 0)
+                    wrong++;
+                if (i % 7 == 0)
+                    rtl_forget_directory();
+            }
+            running--;
+        });
+    while (running > 0)
+        rtl_forget_directory();
+    for (std::thread &t : threads)
+        t.join();
+    rtl_dos_paths = nullptr;
+    EXPECT_EQ(wrong, 0);
 }
 
 // A name is found in its own spelling, else in the only other spelling the

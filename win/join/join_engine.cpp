@@ -63,6 +63,10 @@ int window_open_output(void)
 
 int window_before_block(uint32_t n, uint32_t blocks)
 {
+    // A piece of one block has nothing to show between empty and full: its
+    // bar is left alone, and the pump after the piece sees a Cancel.
+    if (blocks < 2)
+        return cancelled;
     // Scaled: a BODY of up to 4 GiB has more blocks than 16 bits count.
     send_progress(PROGRESS_PIECE, n, blocks);
     flush_messages();
@@ -72,12 +76,8 @@ int window_before_block(uint32_t n, uint32_t blocks)
 // The overall bar shows the units joined of count; an open-ended set sits at half.
 int window_after_unit(uint32_t unit, uint32_t count)
 {
-    SendMessage(progress_window, PROGRESS_PIECE, 0, 1L);
-    if (count > 0)
-        send_progress(PROGRESS_TOTAL, unit + 1, count);
-    else
-        SendMessage(progress_window, PROGRESS_TOTAL, 1, 2L);
-    flush_messages();
+    if (progress_after_piece(count > 0 ? unit + 1 : 1, count > 0 ? count : 2))
+        flush_messages();
     return cancelled;
 }
 

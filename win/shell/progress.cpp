@@ -33,6 +33,18 @@ constexpr DWORD repaint_spacing = 16;
 RECT owed;
 DWORD last_shown;
 
+// A work of thousands of small pieces would send the bars and pump the
+// messages after every piece, far more often than a screen shows: the
+// bars after a piece go out when they show a change, else at most once in
+// this many milliseconds, which is also how soon a Cancel is seen. An
+// overall bar held back is sent before a box shows the bars.
+constexpr DWORD pump_spacing = 10;
+DWORD last_pumped;
+struct held_total {
+    int held;
+    uint32_t done, total;
+} held;
+
 void settle(HWND hwnd)
 {
     if (IsRectEmpty(&owed))
@@ -97,6 +109,8 @@ void on_create(HWND hwnd)
     piece_percent = 0;
     SetRectEmpty(&owed);
     last_shown = GetTickCount() - repaint_spacing;
+    last_pumped = GetTickCount();
+    held.held = 0;
     GetClientRect(hwnd, &progress_rect);
     black_brush = GetStockObject(BLACK_BRUSH);
     light_grey_brush = GetStockObject(LTGRAY_BRUSH);
@@ -152,14 +166,35 @@ int progress_key(const MSG *msg)
 
 void progress_settle(void)
 {
-    if (progress_window)
-        settle(progress_window);
+    if (!progress_window)
+        return;
+    if (held.held) {
+        held.held = 0;
+        SendMessage(progress_window, PROGRESS_TOTAL, (WPARAM)held.done, (LPARAM)held.total);
+    }
+    settle(progress_window);
 }
 
 void send_progress(UINT message, uint32_t done, uint32_t total)
 {
     scale_progress(&done, &total);
     SendMessage(progress_window, message, (WPARAM)done, (LPARAM)total);
+}
+
+int progress_after_piece(uint32_t done, uint32_t total)
+{
+    scale_progress(&done, &total);
+    DWORD now = GetTickCount();
+    if (piece_percent == 0 && percent_of(done, total) == overall_percent && now - last_pumped < pump_spacing) {
+        held = {1, done, total};
+        return 0;
+    }
+    held.held = 0;
+    last_pumped = now;
+    if (piece_percent != 0)
+        SendMessage(progress_window, PROGRESS_PIECE, 0, 1L);
+    SendMessage(progress_window, PROGRESS_TOTAL, (WPARAM)done, (LPARAM)total);
+    return 1;
 }
 
 LRESULT PASCAL PROGRESSPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

@@ -121,6 +121,12 @@ void progress_settle(void);
 // Sends PROGRESS_TOTAL or PROGRESS_PIECE with done of total, scaled into
 // the message's 16 bits (scale_progress).
 void send_progress(UINT message, uint32_t done, uint32_t total);
+// The bars after a piece: the piece bar emptied and the overall bar at done
+// of total (scaled), sent when that changes what they show or when some
+// milliseconds have passed since the last were sent; else the overall bar
+// is held until then or until a box shows the bars. Non-zero when they were
+// sent, and the caller is to pump the messages (and so see a Cancel).
+int progress_after_piece(uint32_t done, uint32_t total);
 // Runs a modal dialog from the program's resources, owned by the main window.
 void run_dialog(const char *name, WINDOWPROC procedure);
 // Points the transfer buffer's allocation (get_buffers) at the program's

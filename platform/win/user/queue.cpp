@@ -6,6 +6,7 @@
 // window procedure.
 #include <cstring>
 
+#include "platform/dos/rtl.h"
 #include "platform/win/user/user_internal.h"
 
 namespace {
@@ -116,6 +117,9 @@ bool take(std::deque<MSG> &q, MSG *msg, HWND hwnd, UINT first, UINT last, bool r
 // loop is to look at its state again.
 bool wait_for_input(int timeout_ms)
 {
+    // The user may act while the program waits: a folder kept open for the
+    // next file may be renamed or on a disk that was swapped.
+    rtl_forget_directory();
     display::Display *d = the_display();
     d->flush();
     display::Event e;

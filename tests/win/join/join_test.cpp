@@ -1,4 +1,4 @@
-// The join behind Accept: progress after every block and piece, the
+// The join behind Accept: progress as the blocks and pieces move it, the
 // protection bits, the set read from .001 whatever piece was chosen, every
 // check of the reader with its texts in message boxes, the disk prompt for a
 // missing piece, outputs refused or replaced, and joins one after another.
@@ -94,19 +94,32 @@ TEST_F(Join, AFolderChosenForTheOutputKeepsTheProposedName)
 }
 
 // The progress messages of a join of pieces with these BODY lengths, moved
-// in blocks of 32767 bytes.
+// in blocks of 32767 bytes, each piece moving the overall bar; a piece of
+// one block leaves the piece bar alone.
 std::vector<progress_step> steps_for(const std::vector<uint32_t> &lengths)
 {
     std::vector<progress_step> steps;
     uint32_t units = (uint32_t)lengths.size();
     for (uint32_t unit = 0; unit < units; unit++) {
         uint32_t blocks = (lengths[unit] + 32767) / 32767;
-        for (uint32_t n = 1; (n - 1) * 32767u < lengths[unit]; n++)
-            steps.push_back({PROGRESS_PIECE, (WPARAM)n, (LPARAM)blocks});
-        steps.push_back({PROGRESS_PIECE, 0, 1});
+        if (blocks > 1) {
+            for (uint32_t n = 1; (n - 1) * 32767u < lengths[unit]; n++)
+                steps.push_back({PROGRESS_PIECE, (WPARAM)n, (LPARAM)blocks});
+            steps.push_back({PROGRESS_PIECE, 0, 1});
+        }
         steps.push_back({PROGRESS_TOTAL, (WPARAM)(unit + 1), (LPARAM)units});
     }
     return steps;
+}
+
+// count pieces of one block each, numbered from 0, the last with the end marker.
+std::vector<std::string> small_pieces(uint32_t stated_count, uint32_t count)
+{
+    std::vector<std::string> pieces;
+    for (uint32_t unit = 0; unit < count; unit++)
+        pieces.push_back(unit + 1 < count ? piece({info(stated_count, unit), body(DATA)})
+                                          : piece({info(stated_count, unit), body(DATA), end_marker(1)}));
+    return pieces;
 }
 
 TEST_F(Join, ThreePiecesWithProgressAndTheReadOnlyBit)
@@ -132,27 +145,68 @@ TEST_F(Join, ThreePiecesWithProgressAndTheReadOnlyBit)
 
 // The overall bar shows the pieces joined of the count, a thousand and more
 // as well; only an open-ended set (count 0) cannot say how far it is and
-// shows half after every piece.
+// shows half. A piece that moves it by no percent sends nothing (the clock
+// stands still here), so a set of thousands of small pieces is not slowed
+// by a pump after each.
 TEST_F(Join, OverallBarCountsEveryCountButAnOpenEndedOne)
 {
-    const std::vector<std::pair<uint32_t, std::vector<progress_step>>> rows = {
-        {0, {{PROGRESS_TOTAL, 1, 2}, {PROGRESS_TOTAL, 1, 2}}},
-        {1000, {{PROGRESS_TOTAL, 1, 1000}, {PROGRESS_TOTAL, 2, 1000}}},
+    struct row {
+        uint32_t count, pieces;
+        std::vector<progress_step> expected;
     };
-    for (const auto &[count, expected] : rows) {
-        SCOPED_TRACE(count);
+    const std::vector<row> rows = {
+        {0, 2, {{PROGRESS_TOTAL, 1, 2}}},
+        {1000, 10, {{PROGRESS_TOTAL, 10, 1000}}},
+        {250, 9, {{PROGRESS_TOTAL, 3, 250}, {PROGRESS_TOTAL, 5, 250}, {PROGRESS_TOTAL, 8, 250}}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.count);
         std::filesystem::remove(path("OUT.DAT"));
-        write_set("BASE", {piece({info(count, 0), body(DATA)}), piece({info(count, 1), body(MORE), end_marker(1)})});
+        write_set("BASE", small_pieces(r.count, r.pieces));
         join("BASE.001", "OUT.DAT");
         EXPECT_TRUE(messages().empty());
-        EXPECT_EQ(read_file("OUT.DAT"), DATA + MORE);
-        std::vector<progress_step> totals;
-        for (const progress_step &step : progress)
-            if (step.message == PROGRESS_TOTAL)
-                totals.push_back(step);
-        EXPECT_EQ(totals, expected);
+        std::string joined;
+        for (uint32_t i = 0; i < r.pieces; i++)
+            joined += DATA;
+        EXPECT_EQ(read_file("OUT.DAT"), joined);
+        EXPECT_EQ(progress, r.expected);
         driver_reset();
     }
+}
+
+// The bar that a piece moved by less than a percent is held back, and shown
+// under the box that stops the join: the prompt for a missing piece.
+TEST_F(Join, AHeldBackBarShowsUnderTheBoxThatStopsTheJoin)
+{
+    std::vector<std::string> pieces = small_pieces(1000, 3);
+    pieces[2] = "";
+    write_set("BASE", pieces);
+    std::vector<progress_step> under_the_box;
+    on_question = [&](const ModalRecord &) { under_the_box = progress_so_far(); };
+    join("BASE.001", "OUT.DAT");
+    EXPECT_EQ(messages(), (std::vector<std::string>{question("C:\\BASE.003"), ABORT}));
+    EXPECT_EQ(under_the_box, (std::vector<progress_step>{{PROGRESS_TOTAL, 2, 1000}}));
+    EXPECT_EQ(host_file("OUT.DAT"), "");
+}
+
+// Cancel in a set of small pieces, pressed at the first pump: seen there,
+// after the piece that moved the bar, and the join stops with no output.
+TEST_F(Join, CancelAmongSmallPiecesIsSeenAtTheFirstPump)
+{
+    write_set("BASE", small_pieces(250, 250));
+    bool clicked = false;
+    driver_on_peek([&] {
+        if (!clicked) {
+            clicked = true;
+            driver_click(driver_find(5, progress_window));
+        }
+    });
+    join("BASE.001", "OUT.DAT");
+    driver_on_peek(nullptr);
+    ASSERT_TRUE(clicked);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(progress, (std::vector<progress_step>{{PROGRESS_TOTAL, 3, 250}}));
+    EXPECT_EQ(host_file("OUT.DAT"), "");
 }
 
 TEST_F(Join, ChosenThirdPieceStillStartsFromTheFirst)
@@ -316,6 +370,27 @@ TEST_F(Join, MissingPieceJoinsOnceItAppears)
     EXPECT_EQ(asked[0].type, (UINT)(MB_OKCANCEL | MB_ICONQUESTION));
     EXPECT_EQ(messages(), std::vector<std::string>{question("C:\\BASE.002")});
     EXPECT_TRUE(read_file("OUT.DAT") == content(3000));
+}
+
+// The disk is swapped while the prompt for a missing piece is open: the
+// pieces after it come from the folder now at the path, not from the one
+// the first piece was read from, which has been moved away.
+TEST_F(Join, PiecesAfterThePromptComeFromTheFolderNowThere)
+{
+    std::vector<std::string> pieces = cut(content(3000), 1000, "M.DAT");
+    std::filesystem::create_directory(path("SET"));
+    write_set("SET/BASE", {pieces[0], "", pieces[2]});
+    on_question = [&](const ModalRecord &) {
+        std::filesystem::rename(path("SET"), path("OLD"));
+        std::filesystem::create_directory(path("SET"));
+        write_set("SET/BASE", {"", pieces[1], pieces[2]});
+    };
+    answers = {IDOK};
+    ASSERT_EQ(dos_reset(("C=" + dir).c_str(), path("SET").c_str()), 1);
+    // The output goes to the root under its stored name.
+    join("BASE.001", "C:\\");
+    EXPECT_EQ(messages(), std::vector<std::string>{question("C:\\SET\\BASE.002")});
+    EXPECT_TRUE(read_file("M.DAT") == content(3000));
 }
 
 // Cancel in the progress window while the second of five pieces is copied:
