@@ -377,6 +377,21 @@ const NameBlock *dos_dir_names(const std::string &host, const struct stat &st)
     return kept ? &kept->names : nullptr;
 }
 
+int dos_dir_spellings(const std::string &host, const struct stat &st, std::string_view name, std::string *found)
+{
+    const dir_listing *kept = kept_listing(host, st);
+    if (!kept)
+        return -1;
+    bool present;
+    size_t end = place_of(*kept, name, &present);
+    size_t first = end;
+    while (first > 0 && !folded_before(kept->names[first - 1], name))
+        first--;
+    if (first < end)
+        *found = kept->names[first];
+    return (int)(end - first);
+}
+
 int dos_dir_list(const char *pattern, unsigned attributes, NameBlock &entries)
 {
     std::string all = pattern && *pattern ? pattern : "*.*";

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 
 #include "platform/common/name_block.h"
@@ -34,6 +35,11 @@ int dos_dir_list(const char *pattern, unsigned attributes, NameBlock &entries);
 // of it is kept. The name index takes them instead of reading the folder
 // again.
 const NameBlock *dos_dir_names(const std::string &host, const struct stat &st);
+// How many names of a host directory equal name without regard to case
+// (found: the first of them), from the listing kept of it while the
+// directory is as it was then (st: its status now); -1 when none is kept.
+// The listing is in that order, so this costs no index of the folder.
+int dos_dir_spellings(const std::string &host, const struct stat &st, std::string_view name, std::string *found);
 
 // The process is about to create, remove or rename a file at the host path:
 // a listing of its folder that is still as read keeps up with the change.

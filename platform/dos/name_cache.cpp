@@ -271,6 +271,13 @@ std::string checked(const std::string &dir, const std::string &candidate, const 
 std::string name_cache_find(const std::string &dir, const std::string &name)
 {
     std::string where = dir.empty() ? "/" : dir;
+    // A folder a pane lists is answered from its listing, which is sorted
+    // without regard to case.
+    struct stat st;
+    std::string found;
+    int spellings = stat(where.c_str(), &st) == 0 ? dos_dir_spellings(where, st, name, &found) : -1;
+    if (spellings >= 0)
+        return spellings == 1 ? found : name;
     directory_index *index = current_index(where);
     if (!index)
         return name;

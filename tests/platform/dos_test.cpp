@@ -318,15 +318,21 @@ TEST_F(DosTest, NameLookupsTakeTheOnlyOtherSpelling)
         {{"piece.001", "PIECE.001"}, "piece.001", "piece.001"},
         {{"data.bin", "DATA.BIN", "Data.bin"}, "Data.bin", "Data.bin"},
     };
+    // Each folder is asked once before it is listed (its name index) and
+    // once after (its listing, sorted without regard to case).
     int n = 0;
     for (const Case &c : cases) {
         fs::path dir = root / ("cases" + std::to_string(n++));
         fs::create_directory(dir);
         for (const char *name : c.names)
             std::ofstream(dir / name) << name;
-        SCOPED_TRACE(dir.filename().string() + " " + c.asked);
         std::string dos = "C:\\" + dir.filename().string() + "\\" + c.asked;
-        EXPECT_EQ(dos_to_host(dos.c_str()), (dir / c.host).string());
+        for (const char *pass : {"index", "listing"}) {
+            SCOPED_TRACE(dir.filename().string() + " " + c.asked + " " + pass);
+            EXPECT_EQ(dos_to_host(dos.c_str()), (dir / c.host).string());
+            NameBlock listed;
+            ASSERT_GE(dos_dir_list(("C:\\" + dir.filename().string() + "\\*.*").c_str(), 0x0027, listed), 0);
+        }
     }
 }
 
