@@ -6,10 +6,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <csignal>
+#include <cstdlib>
 #include <dirent.h>
+#include <pthread.h>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "platform/dos/drives.h"
@@ -67,9 +71,12 @@ constexpr unsigned MOST_OWN_CHANGES = 8;
 dir_listing listings[3];
 size_t next_listing = 0;
 
+void take_early_listing(void);
+
 // The listing of host as it is now (st its status), if one was read.
 const struct dir_listing *kept_listing(const std::string &host, const struct stat &st)
 {
+    take_early_listing();
     for (const dir_listing &l : listings)
         if (l.host == host && l.dev == st.st_dev && l.ino == st.st_ino && l.mtime.tv_sec == st.st_mtim.tv_sec &&
             l.mtime.tv_nsec == st.st_mtim.tv_nsec)
@@ -223,28 +230,32 @@ std::string folder_of(const std::string &path, std::string *leaf)
 
 dir_listing *listing_of(const std::string &host)
 {
+    take_early_listing();
     for (dir_listing &l : listings)
         if (!l.host.empty() && l.host == host)
             return &l;
     return nullptr;
 }
 
-const struct dir_listing *current_listing(const std::string &host)
+// The slot a listing of host goes to: its old one, else the next in turn.
+dir_listing *slot_for(const std::string &host)
 {
-    struct stat st;
-    if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return nullptr;
-    if (const dir_listing *kept = kept_listing(host, st))
-        return kept;
-    DIR *d = opendir(host.c_str());
-    if (!d)
-        return nullptr;
-    dir_listing *slot = &listings[next_listing];
     for (dir_listing &l : listings)
         if (l.host == host)
-            slot = &l;
-    if (slot == &listings[next_listing])
-        next_listing = (next_listing + 1) % (sizeof listings / sizeof listings[0]);
+            return &l;
+    dir_listing *slot = &listings[next_listing];
+    next_listing = (next_listing + 1) % (sizeof listings / sizeof listings[0]);
+    return slot;
+}
+
+// Reads the names of host, whose status st was taken before, into slot,
+// sorted; 0 when the directory cannot be read. Touches nothing else, so a
+// thread of its own may run it.
+int read_listing(dir_listing *slot, const std::string &host, const struct stat &st)
+{
+    DIR *d = opendir(host.c_str());
+    if (!d)
+        return 0;
     *slot = dir_listing();
     slot->host = host;
     slot->dev = st.st_dev;
@@ -271,6 +282,45 @@ const struct dir_listing *current_listing(const std::string &host)
     }
     read.reorder(order);
     slot->names = std::move(read);
+    return 1;
+}
+
+// The start directory's listing, read on a thread of its own while the
+// program opens its window (fonts, the window and its controls take about
+// as long as a folder of a hundred thousand names does to read). It is
+// taken into the kept listings before any of them is looked at, and holds
+// the status read before its names, so a folder changed meanwhile is read
+// again as any other.
+struct early_listing {
+    std::thread reader;
+    dir_listing listing;
+    int read = 0;
+};
+early_listing early;
+
+void take_early_listing(void)
+{
+    if (!early.reader.joinable())
+        return;
+    early.reader.join();
+    if (early.read)
+        *slot_for(early.listing.host) = std::move(early.listing);
+    early.listing = dir_listing();
+    early.read = 0;
+}
+
+const struct dir_listing *current_listing(const std::string &host)
+{
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return nullptr;
+    if (const dir_listing *kept = kept_listing(host, st))
+        return kept;
+    dir_listing read;
+    if (!read_listing(&read, host, st))
+        return nullptr;
+    dir_listing *slot = slot_for(host);
+    *slot = std::move(read);
     return slot;
 }
 
@@ -375,6 +425,26 @@ const NameBlock *dos_dir_names(const std::string &host, const struct stat &st)
 {
     const dir_listing *kept = kept_listing(host, st);
     return kept ? &kept->names : nullptr;
+}
+
+void dos_dir_read_ahead(const char *dos_dir)
+{
+    take_early_listing();
+    DosPlace place;
+    if (!dos_place(dos_dir, &place))
+        return;
+    std::string host = dos_host(place);
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || kept_listing(host, st))
+        return;
+    static const int joined_at_exit = std::atexit(take_early_listing);
+    (void)joined_at_exit;
+    // Signals are the program's thread's to take.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    early.reader = std::thread([host, st] { early.read = read_listing(&early.listing, host, st); });
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 int dos_dir_spellings(const std::string &host, const struct stat &st, std::string_view name, std::string *found)

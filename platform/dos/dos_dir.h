@@ -41,6 +41,11 @@ const NameBlock *dos_dir_names(const std::string &host, const struct stat &st);
 // The listing is in that order, so this costs no index of the folder.
 int dos_dir_spellings(const std::string &host, const struct stat &st, std::string_view name, std::string *found);
 
+// Starts reading the listing of a DOS directory on a thread of its own, for
+// the first LB_DIR of it: a program calls it as it starts, for the folder it
+// opens in. Nothing when it is listed already.
+void dos_dir_read_ahead(const char *dos_dir);
+
 // The process is about to create, remove or rename a file at the host path:
 // a listing of its folder that is still as read keeps up with the change.
 void dos_dir_changing(const std::string &path);

@@ -501,6 +501,24 @@ TEST_F(DosTest, ListingsComeOutInCaseFoldedOrder)
     EXPECT_EQ(listed, names);
 }
 
+// A listing read ahead on its own thread is the folder's listing, and a
+// folder changed while it was read is read again.
+TEST_F(DosTest, ListingsReadAheadAreTheFoldersOwn)
+{
+    using V = std::vector<std::string>;
+    dos_dir_read_ahead("C:\\SUB");
+    EXPECT_EQ(listing("SUB\\*.*", 0x0027), (V{"inner.txt"}));
+    dos_dir_read_ahead("C:\\SUB");
+    std::ofstream(root / "Sub" / "late.txt");
+    struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (root / "Sub").c_str(), times, 0), 0);
+    EXPECT_EQ(listing("SUB\\*.*", 0x0027), (V{"inner.txt", "late.txt"}));
+    // One read ahead and never asked for is let go by the next.
+    dos_dir_read_ahead("C:\\");
+    dos_dir_read_ahead("C:\\SUB");
+    EXPECT_EQ(listing("*.TXT", 0x0027), (V{"Alpha.TXT", "SAME.TXT", "Same.txt", "beta.txt"}));
+}
+
 // A file this process makes, renames or removes through the file services
 // shows in the next listing without the folder being read again; a change
 // made by another beforehand is never lost to it.

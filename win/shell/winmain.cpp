@@ -5,6 +5,7 @@
 // whose wParam is the program's exit status.
 #include "format/options.h"
 #include "format/stuff.h"
+#include "platform/dos/dos_dir.h"
 #include "platform/dos/dos_path.h"
 #include "win/shell/layout.h"
 #include "win/shell/shell.h"
@@ -87,6 +88,9 @@ int PASCAL WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
         saved_free = buffer_free;
     }
     rtl_dos_paths = &dos_names;
+    // The panes open on the start directory: its names are read while the
+    // window is made.
+    dos_dir_read_ahead(".");
     start_state();
     if (!hPrevInstance)
         register_classes(hInstance);
