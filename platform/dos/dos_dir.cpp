@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
-#include <thread>
 #include <vector>
 
 #include "platform/dos/drives.h"
@@ -291,18 +290,30 @@ int read_listing(dir_listing *slot, const std::string &host, const struct stat &
 // taken into the kept listings before any of them is looked at, and holds
 // the status read before its names, so a folder changed meanwhile is read
 // again as any other.
+// A POSIX thread, as the join's read-ahead has: the shipped programs start
+// no std::thread but the recovery code's workers.
 struct early_listing {
-    std::thread reader;
+    pthread_t reader;
+    int running = 0;
+    std::string host;
+    struct stat st;
     dir_listing listing;
     int read = 0;
 };
 early_listing early;
 
+void *read_early(void *)
+{
+    early.read = read_listing(&early.listing, early.host, early.st);
+    return nullptr;
+}
+
 void take_early_listing(void)
 {
-    if (!early.reader.joinable())
+    if (!early.running)
         return;
-    early.reader.join();
+    pthread_join(early.reader, nullptr);
+    early.running = 0;
     if (early.read)
         *slot_for(early.listing.host) = std::move(early.listing);
     early.listing = dir_listing();
@@ -443,7 +454,9 @@ void dos_dir_read_ahead(const char *dos_dir)
     sigset_t all, before;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &before);
-    early.reader = std::thread([host, st] { early.read = read_listing(&early.listing, host, st); });
+    early.host = host;
+    early.st = st;
+    early.running = pthread_create(&early.reader, nullptr, read_early, nullptr) == 0;
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
