@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -48,6 +49,9 @@ struct directory_index {
 constexpr size_t MOST_DIRECTORIES = 16;
 constexpr uint32_t FIRST_SLOTS = 64;
 std::map<std::string, directory_index> indexes;
+// The recovery code's workers open pieces too, and a piece that is missing
+// is looked for in another spelling: one look-up at a time.
+std::mutex indexes_lock;
 
 // name with its ASCII letters from first to last put in the other case.
 std::string recased(const std::string &name, char first, char last)
@@ -270,6 +274,7 @@ std::string checked(const std::string &dir, const std::string &candidate, const 
 
 std::string name_cache_find(const std::string &dir, const std::string &name)
 {
+    const std::lock_guard<std::mutex> hold(indexes_lock);
     std::string where = dir.empty() ? "/" : dir;
     // A folder a pane lists is answered from its listing, which is sorted
     // without regard to case.
@@ -298,6 +303,7 @@ std::string name_cache_find(const std::string &dir, const std::string &name)
 
 void name_cache_created(const std::string &path)
 {
+    const std::lock_guard<std::mutex> hold(indexes_lock);
     size_t slash = path.rfind('/');
     if (slash == std::string::npos)
         return;

@@ -336,6 +336,34 @@ TEST_F(DosTest, NameLookupsTakeTheOnlyOtherSpelling)
     }
 }
 
+// Threads that look up names in another spelling at once (the recovery
+// code's workers opening pieces) each get the host's spelling, while the
+// first of them builds the folder's index.
+TEST_F(DosTest, NameLookupsFromSeveralThreads)
+{
+    fs::create_directory(root / "many");
+    for (int i = 1; i <= 2000; i++)
+        std::ofstream(root / "many" / ("piece." + std::to_string(1000 + i)));
+    for (int round = 0; round < 20; round++) {
+        // A new time stamp: each round builds the index afresh.
+        struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000 + round, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (root / "many").c_str(), times, 0), 0);
+        std::atomic<int> wrong{0};
+        std::vector<std::thread> crew;
+        for (int t = 0; t < 4; t++)
+            crew.emplace_back([&, t] {
+                for (int i = 1 + t; i <= 2000; i += 4) {
+                    std::string dos = "C:\\MANY\\PIECE." + std::to_string(1000 + i);
+                    if (dos_to_host(dos.c_str()) != (root / "many" / ("piece." + std::to_string(1000 + i))).string())
+                        wrong++;
+                }
+            });
+        for (std::thread &t : crew)
+            t.join();
+        ASSERT_EQ(wrong.load(), 0) << "round " << round;
+    }
+}
+
 // A file to be written is made as it is named, beside a file of another
 // spelling; what is read still finds the only other spelling.
 TEST_F(DosTest, WrittenNamesKeepTheirSpelling)
