@@ -19,6 +19,20 @@ inline int ascii_lower(unsigned char c)
     return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
 }
 
+// strcasecmp's order on ASCII letters only: below, at or above zero as a
+// sorts before, with or after b; a name sorts before one it begins, and the
+// '[' of a directory before the letters.
+inline int folded_compare(std::string_view a, std::string_view b)
+{
+    size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; i++) {
+        int x = ascii_lower((unsigned char)a[i]), y = ascii_lower((unsigned char)b[i]);
+        if (x != y)
+            return x - y;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
 class NameBlock {
 public:
     // Room for `names` more names of `bytes` bytes in all, taken at once so

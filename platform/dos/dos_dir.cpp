@@ -155,22 +155,16 @@ std::vector<uint32_t> folded_order(const NameBlock &names, size_t bytes)
     return order;
 }
 
-// Orders names as folded_order does: by their bytes with ASCII letters
-// folded, a shorter name before one it begins.
+// Orders names as folded_order does.
 bool folded_before(std::string_view a, std::string_view b)
 {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; i++) {
-        int x = ascii_lower((unsigned char)a[i]), y = ascii_lower((unsigned char)b[i]);
-        if (x != y)
-            return x < y;
-    }
-    return a.size() < b.size();
+    return folded_compare(a, b) < 0;
 }
 
-// Where a name stands in a listing's order (after the names equal to it
-// without regard to case), and whether it is there in this spelling.
-size_t place_of(const dir_listing &l, std::string_view name, bool *present)
+// The names of a listing equal to name without regard to case: they stand
+// together in its order, from *first to the returned end (where the name
+// would be added, after them).
+size_t equal_run(const dir_listing &l, std::string_view name, size_t *first)
 {
     size_t low = 0, high = l.names.size();
     while (low < high) {
@@ -180,17 +174,26 @@ size_t place_of(const dir_listing &l, std::string_view name, bool *present)
         else
             low = mid + 1;
     }
-    *present = false;
-    for (size_t i = low; i > 0 && !folded_before(l.names[i - 1], name) && !*present; i--)
-        *present = l.names[i - 1] == name;
+    *first = low;
+    while (*first > 0 && !folded_before(l.names[*first - 1], name))
+        --*first;
     return low;
+}
+
+// Where name is in the listing in this very spelling; npos when it is not.
+size_t spelled_at(const dir_listing &l, std::string_view name)
+{
+    size_t first, end = equal_run(l, name, &first);
+    for (size_t i = first; i < end; i++)
+        if (l.names[i] == name)
+            return i;
+    return std::string::npos;
 }
 
 void add_own(dir_listing &l, std::string_view name)
 {
-    bool present;
-    size_t at = place_of(l, name, &present);
-    if (present || l.names.insert(at, name) == NameBlock::npos)
+    size_t first, at = equal_run(l, name, &first);
+    if (spelled_at(l, name) != std::string::npos || l.names.insert(at, name) == NameBlock::npos)
         return;
     l.types.insert(l.types.begin() + (std::ptrdiff_t)at, DT_REG);
     for (uint32_t &place : l.places)
@@ -200,12 +203,9 @@ void add_own(dir_listing &l, std::string_view name)
 
 void remove_own(dir_listing &l, std::string_view name)
 {
-    bool present;
-    size_t at = place_of(l, name, &present);
-    if (!present)
+    size_t at = spelled_at(l, name);
+    if (at == std::string::npos)
         return;
-    for (at--; l.names[at] != name; at--)
-        ;
     l.names.erase(at);
     l.types.erase(l.types.begin() + (std::ptrdiff_t)at);
     std::vector<uint32_t> kept;
@@ -289,9 +289,8 @@ int read_listing(dir_listing *slot, const std::string &host, const struct stat &
 // as long as a folder of a hundred thousand names does to read). It is
 // taken into the kept listings before any of them is looked at, and holds
 // the status read before its names, so a folder changed meanwhile is read
-// again as any other.
-// A POSIX thread, as the join's read-ahead has: the shipped programs start
-// no std::thread but the recovery code's workers.
+// again as any other. A POSIX thread, as the join's read-ahead has: the
+// shipped programs start no std::thread but the recovery code's workers.
 struct early_listing {
     pthread_t reader;
     int running = 0;
@@ -465,11 +464,7 @@ int dos_dir_spellings(const std::string &host, const struct stat &st, std::strin
     const dir_listing *kept = kept_listing(host, st);
     if (!kept)
         return -1;
-    bool present;
-    size_t end = place_of(*kept, name, &present);
-    size_t first = end;
-    while (first > 0 && !folded_before(kept->names[first - 1], name))
-        first--;
+    size_t first, end = equal_run(*kept, name, &first);
     if (first < end)
         *found = kept->names[first];
     return (int)(end - first);

@@ -206,13 +206,10 @@ void take_state(directory_index &index, const struct stat &st)
     index.mtime = st.st_mtim;
 }
 
-// The index of dir as it is now, read afresh when it changed; null when dir
-// cannot be read.
-directory_index *current_index(const std::string &dir)
+// The index of dir as it is now (st its status), read afresh when it
+// changed; null when dir cannot be read.
+directory_index *current_index(const std::string &dir, const struct stat &st)
 {
-    struct stat st;
-    if (stat(dir.c_str(), &st) != 0)
-        return nullptr;
     auto found = indexes.find(dir);
     if (found != indexes.end() && same_state(found->second, st))
         return &found->second;
@@ -279,11 +276,13 @@ std::string name_cache_find(const std::string &dir, const std::string &name)
     // A folder a pane lists is answered from its listing, which is sorted
     // without regard to case.
     struct stat st;
+    if (stat(where.c_str(), &st) != 0)
+        return name;
     std::string found;
-    int spellings = stat(where.c_str(), &st) == 0 ? dos_dir_spellings(where, st, name, &found) : -1;
+    int spellings = dos_dir_spellings(where, st, name, &found);
     if (spellings >= 0)
         return spellings == 1 ? found : name;
-    directory_index *index = current_index(where);
+    directory_index *index = current_index(where, st);
     if (!index)
         return name;
     std::string folded_name = folded(name);

@@ -3,33 +3,16 @@
 // the process's locale, and never folds a byte inside a sequence.
 #include "platform/win/controls/list_items.h"
 
-namespace {
-
-// strncasecmp on ASCII letters only, over at most n bytes.
-int compare(std::string_view a, std::string_view b, size_t n = std::string_view::npos)
-{
-    for (size_t i = 0; i < n; i++) {
-        // To lower case, as strcasecmp does: '[' of a directory sorts before the letters.
-        int x = i < a.size() ? ascii_lower((unsigned char)a[i]) : -1;
-        int y = i < b.size() ? ascii_lower((unsigned char)b[i]) : -1;
-        if (x != y || x < 0)
-            return x - y;
-    }
-    return 0;
-}
-
-} // namespace
-
 int ListItems::add(std::string_view s)
 {
     size_t at = items.size();
     if (sorted) {
         // The first entry that sorts after s: equal entries keep the order they came in.
         // A listing comes in order, so each entry is first tried at the end.
-        size_t low = at > 0 && compare(s, items[at - 1]) >= 0 ? at : 0;
+        size_t low = at > 0 && folded_compare(s, items[at - 1]) >= 0 ? at : 0;
         while (low < at) {
             size_t middle = low + (at - low) / 2;
-            if (compare(s, items[middle]) < 0)
+            if (folded_compare(s, items[middle]) < 0)
                 at = middle;
             else
                 low = middle + 1;
@@ -65,7 +48,7 @@ int ListItems::find(int start, std::string_view prefix, bool whole) const
     for (int k = 1; k <= n; k++) {
         int i = (start + k) % n;
         std::string_view s = items[(size_t)i];
-        bool hit = whole ? compare(s, prefix) == 0 : compare(s, prefix, prefix.size()) == 0;
+        bool hit = folded_compare(whole ? s : s.substr(0, prefix.size()), prefix) == 0;
         if (hit)
             return i;
     }
